@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Adding a folder of 1,000 generated small files to the real window (offscreen, analysis Full)
-# against the sequential bare tools (`ffmpeg -i` and `mediainfo` per file) on the same files.
-# Prints both times and their ratio (goal: <= 0.1), the longest stall of the window's event loop
-# (goal: < 100 ms) and the peak memory (goal: < 100 MiB).
+# Adding a folder of generated small files to the real window (offscreen, analysis Full) against
+# the sequential bare tools (`ffmpeg -i` and `mediainfo` per file) on the same files. Prints both
+# times and their ratio (goal: <= 0.1), the longest stall of the window's event loop (goal:
+# < 100 ms) and the peak memory (goals: < 100 MiB for 1,000 files, <= 150 MiB for 10,000).
+# Beyond 1,000 files the bare tools run on the first 1,000 and their time is scaled to the count.
 # Usage: bench/filelist.sh [path/to/zorvane_bench_filelist] [count]
 #        (default: build-test/bin/zorvane_bench_filelist, 1000 files)
 set -euo pipefail
@@ -24,13 +25,14 @@ FILES=("$WORK"/clip*.flv)
 echo "${#FILES[@]} files"
 
 now() { date +%s.%N; }
+SAMPLE=$((${#FILES[@]} < 1000 ? ${#FILES[@]} : 1000))
 t0=$(now)
-for f in "${FILES[@]}"; do
+for f in "${FILES[@]:0:$SAMPLE}"; do
     ffmpeg -i "$f" >/dev/null 2>&1 </dev/null || true
     mediainfo "$f" >/dev/null
 done
 t1=$(now)
-ref=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+ref=$(awk -v a="$t0" -v b="$t1" -v n="${#FILES[@]}" -v s="$SAMPLE" 'BEGIN { print (b - a) * n / s }')
 read -r _ rows _ analysed _ seconds _ stall _ peak < <("$BENCH" "$WORK")
 printf 'bare ffmpeg -i + mediainfo: %.2f s\nwindow, folder added:       %.2f s (%s rows, %s analysed)\nratio:                      %.3f\nlongest stall:              %s ms\npeak memory:                %.1f MiB\n' \
     "$ref" "$seconds" "$rows" "$analysed" "$(awk -v p="$seconds" -v r="$ref" 'BEGIN { print p / r }')" \
