@@ -45,9 +45,9 @@ TEST_F(AppStringsTest, EverySectionHasItsEntries) {
         EXPECT_FALSE(names.contains(CatalogEntryName(entry)));
         names.insert(CatalogEntryName(entry));
     }
-    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 202);
+    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 204); // 2 of them: unreadable files
     EXPECT_EQ(perSection.value(QStringLiteral("Errors")), 5);
-    EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 63); // 5 of them: MediaInfo failures
+    EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 64); // 6: MediaInfo, unreadable
     EXPECT_EQ(perSection.value(QStringLiteral("Options")), 22);  // 1 of them: conversions at once
     EXPECT_EQ(perSection.value(QStringLiteral("Progress")), 20); // 5: files at once, overall
     EXPECT_EQ(perSection.value(QStringLiteral("About")), 2);

@@ -8,6 +8,8 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -446,4 +448,57 @@ TEST(Cli, EveryFailureSaysWhy) {
         EXPECT_TRUE(r.Err.contains(file + QStringLiteral(": Invalid data found"))) // the log
             << r.Err.toStdString();
     }
+}
+
+// A file the user may not read, and one in a folder the user may not enter, fail with the
+// system's reason. Permissions do not stop root, so there the program runs as "nobody".
+TEST(Cli, AFileThatMayNotBeReadSaysSo) {
+    TScratchDir dir;
+    const QString open = dir.Path(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    const QString locked = open + QStringLiteral("/locked.flv");
+    ASSERT_TRUE(QFile::copy(MediaFile(QStringLiteral("clip.flv")), locked));
+    const QString closed = dir.Path(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkpath(closed));
+    const QString hidden = closed + QStringLiteral("/hidden.flv");
+    ASSERT_TRUE(QFile::copy(MediaFile(QStringLiteral("clip.flv")), hidden));
+    const QString out = dir.Path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QString config = dir.Path(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    ::chmod(QFile::encodeName(locked).constData(), 0);
+    ::chmod(QFile::encodeName(closed).constData(), 0600);
+
+    QString program = Cli;
+    QStringList args = {QStringLiteral("convert"), QStringLiteral("--output-dir"), out, locked,
+                        hidden};
+    if (::getuid() == 0) {
+        // A copy of the program where "nobody" may run it, and folders it may use.
+        const QString app = dir.Path(QStringLiteral("app"));
+        ASSERT_TRUE(QDir().mkpath(app));
+        ASSERT_TRUE(QFile::copy(Cli, app + QStringLiteral("/zorvane-cli")));
+        for (const QString& folder : {dir.Root(), app, open})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        for (const QString& folder : {out, config})
+            ::chmod(QFile::encodeName(folder).constData(), 0777);
+        args.prepend(app + QStringLiteral("/zorvane-cli"));
+        args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                           QStringLiteral("--clear-groups"), QStringLiteral("--")} +
+               args;
+        program = QStringLiteral("setpriv");
+    }
+    TTestProcess cli;
+    TTestProcess::TOptions options;
+    options.Environment = {u"XDG_CONFIG_HOME="_s + config};
+    ASSERT_TRUE(cli.Start(program, args, options));
+    ASSERT_TRUE(cli.WaitForFinished(60000));
+    const QString printed = QString::fromUtf8(cli.Out());
+    EXPECT_EQ(cli.ExitCode(), 1) << printed.toStdString() << cli.Err().toStdString();
+    // The encoder cannot open the one; the other cannot even be looked at.
+    EXPECT_TRUE(printed.contains(locked + QStringLiteral(": Error (1): Permission denied\n")))
+        << printed.toStdString();
+    EXPECT_TRUE(
+        QString::fromUtf8(cli.Err()).contains(hidden + QStringLiteral(": permission denied\n")))
+        << cli.Err().toStdString();
+    EXPECT_TRUE(QDir(out).isEmpty());
 }

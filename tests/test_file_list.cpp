@@ -23,6 +23,30 @@ TEST(FileList, ExtensionTable) {
     EXPECT_TRUE(SupportedFilesPattern().endsWith(u";*.tta"));
 }
 
+// A file nothing could read says so in its status; read again once it can be, it is Ready again.
+// A status the batch gave is not taken back.
+TEST(FileList, UnreadableFilesStatus) {
+    const TAppStrings strings;
+    TFileListRow row;
+    row.Status = strings.Main.Ready;
+    TVideoFileInfo bad;
+    bad.ReadByEncoder = true;
+    bad.EncoderError = u"Invalid data found when processing input"_s;
+    FillRowCells(row, bad, strings);
+    EXPECT_EQ(row.Status, u"Unreadable");
+    EXPECT_EQ(row.Unreadable, bad.EncoderError);
+    TVideoFileInfo good = bad;
+    good.EncoderError.clear();
+    good.StreamsStr[0] = {true, u"Stream #0:0: Video: flv1"_s};
+    FillRowCells(row, good, strings);
+    EXPECT_EQ(row.Status, u"Ready");
+    EXPECT_TRUE(row.Unreadable.isEmpty());
+    FillRowCells(row, bad, strings);
+    row.Status = strings.Main.Error;
+    FillRowCells(row, good, strings);
+    EXPECT_EQ(row.Status, u"Error");
+}
+
 TEST(FileList, CellsAndSummariesOfAnAnalysedFile) {
     const TAppStrings strings;
     TVideoFileInfo info;

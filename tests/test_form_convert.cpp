@@ -120,6 +120,9 @@ TEST_F(ConvertWindowTest, AFailingFileOpensTheErrorLog) {
     EXPECT_EQ(errors->windowTitle(), u"Errors (1)");
     EXPECT_TRUE(errors->Text().contains(u"Error # 1"_s));
     EXPECT_TRUE(errors->Text().contains(bad));
+    // The encoder's reason, which its filtered output does not show.
+    EXPECT_TRUE(errors->Text().contains(u"Invalid data found when processing input"_s))
+        << errors->Text().toStdString();
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"in/bad.avi"_s))); // no empty output is left
     if (const QString shots = qEnvironmentVariable("ZORVANE_SCREENSHOT_DIR"); !shots.isEmpty())
         errors->grab().save(shots + u"/error-log.png"_s);

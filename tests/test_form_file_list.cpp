@@ -58,7 +58,7 @@ TEST_F(FileListWindowTest, ADozenFilesAreAddedAnalysedAndTotalled) {
     ASSERT_EQ(Rows().size(), 12u);
     for (const TFileListRow& row : Rows()) {
         EXPECT_EQ(row.Analysis, TRowAnalysis::Done) << row.Path.toStdString();
-        EXPECT_EQ(row.Status, u"Ready");
+        EXPECT_EQ(row.Status, row.FileName() == u"empty.mp4" ? u"Unreadable" : u"Ready");
     }
     const auto row = [&](const QString& name) {
         for (const TFileListRow& r : Rows())
@@ -292,7 +292,7 @@ TEST_F(FileListWindowTest, ListFilesAndColumnSettingsSurvive) {
     EXPECT_EQ(header->visualIndex(9), 8);
 }
 
-TEST_F(FileListWindowTest, BadFilesBecomeReadyRowsWithEmptyCells) {
+TEST_F(FileListWindowTest, BadFilesKeepEmptyCellsAndUnreadableOnesSayWhy) {
     const QString gone = CopyMedia(u"clip.flv"_s, u"bad/gone.flv"_s);
     QByteArray mkv = ReadFile(MediaFile(u"clip.mkv"_s));
     mkv.truncate(mkv.size() / 3);
@@ -302,11 +302,28 @@ TEST_F(FileListWindowTest, BadFilesBecomeReadyRowsWithEmptyCells) {
     QFile::remove(gone); // between adding and analysis
     WaitIdle();
     ASSERT_EQ(Rows().size(), 3u);
-    for (const TFileListRow& row : Rows()) {
+    for (const TFileListRow& row : Rows())
         EXPECT_EQ(row.Analysis, TRowAnalysis::Done) << row.Path.toStdString();
-        EXPECT_EQ(row.Status, u"Ready");
-    }
     EXPECT_TRUE(Rows().at(0).Video.isEmpty());
+    // Gone before it was read: nothing is claimed of it. A third of a file still has streams.
+    EXPECT_EQ(Rows().at(0).Status, u"Ready");
+    EXPECT_EQ(Rows().at(1).Status, u"Ready");
+    // An empty file cannot be read: its status says so and its tooltip why.
+    EXPECT_EQ(Rows().at(2).Status, u"Unreadable");
+    const QModelIndex status = List()->Model()->index(2, 28);
+    EXPECT_EQ(status.data(Qt::ToolTipRole).toString(), u"Invalid data found when processing input");
+    EXPECT_FALSE(List()->Model()->index(1, 28).data(Qt::ToolTipRole).isValid());
+    // So does the properties window, and only for that file.
+    List()->View()->selectRow(2);
+    Form->Action(u"actShowHideFileInfo"_s)->trigger();
+    auto* info = Form->findChild<TFormFileInfo*>();
+    auto* why = info->findChild<QLabel*>(u"lblUnreadable"_s);
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->text(), u"This file cannot be read: Invalid data found when processing input");
+    List()->View()->selectRow(1);
+    EXPECT_FALSE(why->isVisible());
+    Form->Action(u"actShowHideFileInfo"_s)->trigger();
 
     // 100,000 lines of missing paths add nothing and the list stays usable.
     QByteArray lines;

@@ -2,6 +2,7 @@
 // command says of the same files.
 
 #include "TestSupport.h"
+#include "filelist/AnalysisCache.h"
 #include "filelist/FileInfoReport.h"
 #include "filelist/MediaInfoDll.h"
 #include "filelist/MediaInfoHelper.h"
@@ -394,4 +395,52 @@ TEST(MediaInfoHelper, AFileNoHelperTakesIsNotReadInThisProcess) {
                       "(system error 2); the file was not read by MediaInfo.");
         }
     }
+}
+
+// A file nothing can read says why, in the encoder's words where it gave any; the encoder's runs
+// over many files at once tell each file's reason as a run of its own does.
+TEST(MediaAnalysis, UnreadableFilesSayWhy) {
+    TScratchDir dir;
+    const QString good = MediaFile(u"clip.flv"_s);
+    const QString random = dir.Path(u"random.flv"_s);
+    const QString empty = dir.Path(u"empty.flv"_s);
+    const QString text = dir.Path(u"letter.flv"_s);
+    WriteFile(random, RandomBytes(4096, 3));
+    WriteFile(empty, {});
+    WriteFile(text, "This is a letter, not a video.\n");
+    TAppStrings strings;
+    const QStringList files = {random, good, empty, text};
+    const QList<TVideoFileInfo> batch = AnalyseFiles(files, SystemFFmpeg(), SystemMediaInfo(), 1);
+    ASSERT_EQ(batch.size(), files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files.at(i).toStdString());
+        const TVideoFileInfo alone = Analyse(files.at(i));
+        EXPECT_TRUE(alone.ReadByEncoder && alone.ReadByMediaInfo);
+        EXPECT_EQ(UnreadableReason(batch.at(i), strings), UnreadableReason(alone, strings));
+        if (files.at(i) == good)
+            EXPECT_TRUE(UnreadableReason(alone, strings).isEmpty());
+        else
+            EXPECT_EQ(UnreadableReason(alone, strings),
+                      u"Invalid data found when processing input");
+    }
+
+    // Read by MediaInfo alone (the quick analysis), a crash of its helper is the reason.
+    TVideoFileInfo quick;
+    quick.FileName = random;
+    ReadMediaInfo(random, SystemMediaInfo(), quick);
+    EXPECT_EQ(UnreadableReason(quick, strings), strings.Main.NoStreamFound);
+    quick.MediaInfoFailure = TMediaInfoFailure::Crashed;
+    quick.MediaInfoFailureValue = 11;
+    EXPECT_EQ(UnreadableReason(quick, strings),
+              u"MediaInfo crashed while reading this file (signal 11).");
+    // Nothing read the file (no tools, analysis off): nothing is claimed of it.
+    TVideoFileInfo none;
+    none.FileName = random;
+    EXPECT_TRUE(UnreadableReason(none, strings).isEmpty());
+
+    // The report says it too.
+    const QString report = GetInfoAsText(Analyse(random), strings);
+    EXPECT_TRUE(report.contains(
+        u"\r\nThis file cannot be read: Invalid data found when processing input\r\n"_s))
+        << report.toStdString();
 }

@@ -239,9 +239,8 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     QList<TBatchRow> rows;
     for (const QString& name : files) {
         const QFileInfo file(name);
-        if (!Platform::IsRegularFile(name)) {
-            Err() << "zorvane-cli " << command << ": " << name
-                  << (file.exists() ? ": not a regular file\n" : ": no such file\n");
+        if (const QString why = Platform::NotAFileReason(name); !why.isEmpty()) {
+            Err() << "zorvane-cli " << command << ": " << name << ": " << why << '\n';
             status = 1;
             continue;
         }

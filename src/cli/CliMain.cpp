@@ -156,11 +156,8 @@ int RunInfo(const QCommandLineParser& parser) {
     QStringList valid;
     for (const QString& name : files) {
         const QFileInfo file(name);
-        if (!file.exists()) {
-            Err() << "zorvane-cli info: " << name << ": no such file\n";
-            status = 1;
-        } else if (!Platform::IsRegularFile(name)) {
-            Err() << "zorvane-cli info: " << name << ": not a regular file\n";
+        if (const QString why = Platform::NotAFileReason(name); !why.isEmpty()) {
+            Err() << "zorvane-cli info: " << name << ": " << why << '\n';
             status = 1;
         } else {
             valid.append(file.absoluteFilePath());
@@ -216,9 +213,8 @@ int RunCommand(const QCommandLineParser& parser) {
     QString input;
     if (!files.isEmpty()) {
         const QFileInfo file(files.first());
-        if (!Platform::IsRegularFile(file.filePath())) {
-            Err() << "zorvane-cli command: " << files.first()
-                  << (file.exists() ? ": not a regular file\n" : ": no such file\n");
+        if (const QString why = Platform::NotAFileReason(file.filePath()); !why.isEmpty()) {
+            Err() << "zorvane-cli command: " << files.first() << ": " << why << '\n';
             return 1;
         }
         input = file.absoluteFilePath();

@@ -314,6 +314,7 @@ bool TBatchEngine::StartStep(int index, int pass) {
     TBatchJob& job = JobList[index];
     job.CurrentPass = pass;
     job.Percent = 0;
+    job.RecentLines.clear();
     auto* run = new TEncoderRun(this);
     connect(run, &TEncoderRun::LineRead, this,
             [this, index](const QString& line) { LineRead(index, line); });
@@ -347,6 +348,11 @@ void TBatchEngine::LineRead(int index, const QString& line) {
     TBatchJob& job = JobList[index];
     if (!job.Run)
         return;
+    if (!line.startsWith(QStringLiteral("frame=")) && !line.startsWith(QStringLiteral("size="))) {
+        job.RecentLines.append(line);
+        if (job.RecentLines.size() > 64)
+            job.RecentLines.removeFirst();
+    }
     TBatchPosition position = Position;
     position.BatchFileNo = job.FileNo;
     position.CurrentPass = job.CurrentPass;
@@ -371,7 +377,7 @@ void TBatchEngine::LineRead(int index, const QString& line) {
 // own lines that do, which the filter had taken away.
 void TBatchEngine::RecordFailure(int index, int exitCode) {
     TBatchJob& job = JobList[index];
-    const QStringList why = FailureLines(job.OutputLines, job.Input, job.Output);
+    const QStringList why = FailureLines(job.RecentLines, job.Input, job.Output);
     FilterEncoderOutput(job.OutputLines);
     if (std::none_of(job.OutputLines.cbegin(), job.OutputLines.cend(), ExplainsFailure))
         for (const QString& line : why)

@@ -98,7 +98,10 @@ struct TBatchJob {
     int Percent = 0;         // of the current run
     TRunDisplay Display;     // the current run as the progress window shows it
     QStringList OutputLines; // the last run's output, once it has ended
-    double Done = 0;         // share of the whole job done, 0..1
+    // The run's last lines as the encoder wrote them: the filter that shows the output while it
+    // runs takes away the very lines that say why a run failed.
+    QStringList RecentLines;
+    double Done = 0; // share of the whole job done, 0..1
     int ExitCode = 0;
     bool AbortedHere = false; // the batch was aborted while this file was under way
     bool Terminated = false;

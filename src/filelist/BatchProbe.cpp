@@ -122,6 +122,7 @@ TVideoFileInfo AnalyseFromProbe(const QString& fileName, const QStringList& prob
     if (!Platform::IsRegularFile(fileName))
         return record;
     ParseProbeOutput(probeLines, record);
+    NoteProbeOutcome(probeLines, fileName, record);
     ReadMediaInfo(fileName, mediaInfoDll, record);
     DeriveVideoStreamSize(record);
     return record;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -157,6 +158,21 @@ QString MediaInfoFailureText(const TVideoFileInfo& info, const TFileInfoModuleSt
     return {};
 }
 
+QString UnreadableReason(const TVideoFileInfo& info, const TAppStrings& strings) {
+    if (!info.ReadByEncoder && !info.ReadByMediaInfo)
+        return {};
+    const bool described = std::any_of(info.StreamsStr.cbegin(), info.StreamsStr.cend(),
+                                       [](const TSTreamInfoStr& s) { return s.StreamExists; });
+    if (described || info.NumberOfDataStreams > 0 || info.NumberOfVideoStreams > 0 ||
+        info.NumberOfAudioStreams > 0)
+        return {};
+    if (!info.EncoderError.isEmpty())
+        return info.EncoderError;
+    if (info.MediaInfoFailure != TMediaInfoFailure::None)
+        return MediaInfoFailureText(info, strings.FileInfo);
+    return strings.Main.NoStreamFound;
+}
+
 QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings) {
     const auto& fi = strings.FileInfo;
     QStringList lines;
@@ -165,6 +181,8 @@ QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings) {
     };
     lines << FormatCatalogText(fi.Report_Info, ProductTitle()) << QString::fromUtf16(HomePageUrl);
     lines << QString() << fi.Report_File + u' ' + info.FileName << QString();
+    if (const QString why = UnreadableReason(info, strings); !why.isEmpty())
+        lines << FormatCatalogText(fi.lblUnreadable, why) << QString();
     lines << Separator << fi.Report_GeneralInfo << QString();
 
     const TFileInfoGeneralView g = FileInfoGeneral(info);

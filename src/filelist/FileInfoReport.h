@@ -81,5 +81,10 @@ std::optional<quint32> FileCrc32(const QString& fileName);
 // The text report: lines ended by CR LF.
 QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings);
 
+// Why the file cannot be read, when its analysis found no stream at all: the encoder's own reason,
+// else what happened to MediaInfo, else that neither found a stream. Empty for a file with a
+// stream, and for one that nothing read (analysis off, no tools).
+QString UnreadableReason(const TVideoFileInfo& info, const TAppStrings& strings);
+
 // What the report says when MediaInfo failed on the file; empty when it did not.
 QString MediaInfoFailureText(const TVideoFileInfo& info, const TFileInfoModuleStrings& strings);

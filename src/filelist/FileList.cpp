@@ -2,6 +2,7 @@
 
 #include "core/DisplayFormats.h"
 #include "core/TextFile.h"
+#include "filelist/FileInfoReport.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
 
@@ -155,6 +156,12 @@ void FillRowCells(TFileListRow& row, const TVideoFileInfo& info, const TAppStrin
                        QString::number(a.Channels);
         row.Audio = WithoutLeadingAndTrailingComma(summary);
     }
+    const QString wasUnreadable = row.Unreadable;
+    row.Unreadable = UnreadableReason(info, strings);
+    if (!row.Unreadable.isEmpty())
+        row.Status = strings.Main.Unreadable;
+    else if (!wasUnreadable.isEmpty() && row.Status == strings.Main.Unreadable)
+        row.Status = strings.Main.Ready;
 }
 
 bool IsNumericColumn(int column) {

@@ -49,6 +49,7 @@ struct TFileListRow {
     qint32 AudioBitrate = 0, AudioChannels = 0, AudioSampling = 0;
     qint64 AudioStreamSize = 0;
     QString Status;
+    QString Unreadable; // why the file cannot be read, when it cannot
 
     QString FileName() const;
     QString Directory() const; // native separators, no trailing separator
@@ -60,7 +61,8 @@ struct TFileListRow {
 std::vector<TFileListRow> NewFileRows(const QStringList& paths);
 
 // Writes the analysis cells of a row from an analysed file (duration, first video and first
-// audio stream, the summaries).
+// audio stream, the summaries). A file that cannot be read says so in its status, and why in
+// `Unreadable`; a file that can again is Ready again.
 void FillRowCells(TFileListRow& row, const TVideoFileInfo& info, const TAppStrings& strings);
 
 // The display text of a cell; `number` is the row's 1-based number.

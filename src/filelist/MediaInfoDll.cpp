@@ -365,7 +365,10 @@ std::optional<TMediaInfoAnswers> DeserializeMediaInfoAnswers(const QByteArray& b
 }
 
 void ReadMediaInfo(const QString& fileName, const QString& libraryPath, TVideoFileInfo& info) {
-    if (!Platform::IsRegularFile(libraryPath) || GetFileSizeSafe(fileName) == 0)
+    if (!Platform::IsRegularFile(libraryPath))
+        return;
+    info.ReadByMediaInfo = true; // an empty file is read too: it holds nothing
+    if (GetFileSizeSafe(fileName) == 0)
         return;
     ApplyMediaInfoAnswers(MediaInfoHelperProgram().isEmpty()
                               ? AskMediaInfo(fileName, libraryPath)

@@ -3,9 +3,11 @@
 #include "core/DisplayFormats.h"
 #include "core/Numbers.h"
 #include "execution/ConRun.h"
+#include "execution/ProgressMonitor.h"
 #include "filelist/MediaInfoDll.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -235,6 +237,28 @@ void ParseProbeOutput(const QStringList& lines, TVideoFileInfo& info) {
     }
 }
 
+void NoteProbeOutcome(const QStringList& lines, const QString& fileName, TVideoFileInfo& info) {
+    if (lines.isEmpty())
+        return; // the encoder did not start or said nothing at all
+    info.ReadByEncoder = true;
+    if (std::any_of(info.StreamsStr.cbegin(), info.StreamsStr.cend(),
+                    [](const TSTreamInfoStr& s) { return s.StreamExists; }))
+        return;
+    // The line that names the file says what became of it ("...: Invalid data found when
+    // processing input"); a demuxer's complaint before it says less.
+    const QString named = fileName + QStringLiteral(": ");
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines.at(i).startsWith(named)) {
+            info.EncoderError = lines.at(i).mid(named.size()).trimmed();
+            return;
+        }
+    QStringList said;
+    for (const QString& line : lines)
+        if (!line.contains(u"At least one output file must be specified"))
+            said.append(line);
+    info.EncoderError = FailureReason(FailureLines(said, fileName, {}), fileName, {});
+}
+
 void DeriveVideoStreamSize(TVideoFileInfo& info) {
     TVideoStreamInfo& video = info.VideoStreams[0];
     if (info.NumberOfVideoStreams != 1 || video.StreamSize > 0)
@@ -266,6 +290,7 @@ void GetVideoFileInfo(const QString& fileName, const QString& ffmpegExe,
     run.StallTimeoutMs = options.StallTimeoutMs;
     RunConsoleProcess(ffmpegExe, QStringLiteral("-i ") + QuoteArgument(fileName), &lines, {}, run);
     ParseProbeOutput(lines, record);
+    NoteProbeOutcome(lines, fileName, record);
     ReadMediaInfo(fileName, mediaInfoDll, record);
     DeriveVideoStreamSize(record);
     info = std::move(record);

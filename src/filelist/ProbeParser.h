@@ -25,6 +25,9 @@ void GetVideoFileInfo(const QString& fileName, const QString& ffmpegExe,
 
 // The parts of the analysis that work on text and numbers alone.
 void ParseProbeOutput(const QStringList& lines, TVideoFileInfo& info);
+// Marks the record as described by the encoder and, when the description holds no stream, keeps
+// the encoder's own reason ("Invalid data found when processing input").
+void NoteProbeOutcome(const QStringList& lines, const QString& fileName, TVideoFileInfo& info);
 void DeriveVideoStreamSize(TVideoFileInfo& info);
 
 // "hh:mm:ss.ff" in seconds; 0 for a text without ":".

@@ -93,6 +93,9 @@ struct TVideoFileGeneral {
     QString MediaInfoFull;
     TMediaInfoFailure MediaInfoFailure = TMediaInfoFailure::None;
     int32_t MediaInfoFailureValue = 0;
+    bool ReadByEncoder = false;   // the encoder was asked to describe the file
+    bool ReadByMediaInfo = false; // MediaInfo was asked to read it
+    QString EncoderError;         // the encoder's reason when it described no stream
 
     bool operator==(const TVideoFileGeneral&) const = default;
     // The playing time in seconds: the exact duration where known, else the rounded one.

@@ -211,7 +211,9 @@
     X(chFlipHorizontal, u"chFlipHorizontal", u"Flip horizontal") \
     X(chFlipVertical, u"chFlipVertical", u"Flip vertical") \
     X(chRotate, u"chRotate", u"Rotate:") \
-    X(chNegative, u"chNegative", u"Negative")
+    X(chNegative, u"chNegative", u"Negative") \
+    X(Unreadable, u"Unreadable", u"Unreadable") \
+    X(NoStreamFound, u"NoStreamFound", u"Neither the encoder nor MediaInfo found an audio or video stream in this file.")
 
 #define ZORVANE_FILEINFO_STRINGS(X) \
     X(Caption, u"Caption", u"Video file properties") \
@@ -276,7 +278,8 @@
     X(Report_MediaInfoBadAnswer, u"Report_MediaInfoBadAnswer", u"MediaInfo's helper sent an answer that cannot be read.") \
     X(Report_MediaInfoNoHelper, u"Report_MediaInfoNoHelper", u"MediaInfo's helper could not be started or could not take this file (system error %s); the file was not read by MediaInfo.") \
     X(ScanType_Interlaced, u"ScanType_Interlaced", u"interlaced") \
-    X(ScanType_Progressive, u"ScanType_Progressive", u"progressive")
+    X(ScanType_Progressive, u"ScanType_Progressive", u"progressive") \
+    X(lblUnreadable, u"lblUnreadable", u"This file cannot be read: %s")
 #define ZORVANE_ERRORS_STRINGS(X) \
     X(Caption, u"Caption", u"Errors") \
     X(actClose, u"actClose", u"Close") \

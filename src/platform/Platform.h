@@ -17,6 +17,9 @@ QString SystemLibraryPath(const QString& soname);
 // True for a regular file (or a link to one); false for folders, FIFOs, devices and missing paths.
 // Readers check this first so that a FIFO given as a configuration file can never block them.
 bool IsRegularFile(const QString& path);
+// Why a path is no regular file, in a few lower-case words ("no such file", "not a regular file",
+// "permission denied"); empty when it is one.
+QString NotAFileReason(const QString& path);
 
 // True for a folder in which the current user may create files.
 bool IsWritableDir(const QString& path);

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
@@ -42,6 +44,16 @@ bool IsRegularFile(const QString& path) {
         return false;
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+QString NotAFileReason(const QString& path) {
+    struct stat st {};
+    if (!path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return S_ISREG(st.st_mode) ? QString() : QStringLiteral("not a regular file");
+    const int error = path.isEmpty() ? ENOENT : errno;
+    if (error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("no such file");
+    return QString::fromLocal8Bit(std::strerror(error)).toLower();
 }
 
 bool IsWritableDir(const QString& path) {

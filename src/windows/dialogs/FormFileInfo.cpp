@@ -90,6 +90,16 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache, 
     top->addWidget(lblDirectory, 1, 1);
     top->setColumnStretch(1, 1);
     layout->addLayout(top);
+    // Shown only for a file nothing could read, with the reason.
+    lblUnreadable = NewLabel(this, "lblUnreadable");
+    lblUnreadable->setTextFormat(Qt::PlainText);
+    lblUnreadable->setWordWrap(true);
+    lblUnreadable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = lblUnreadable->font();
+    bold.setBold(true);
+    lblUnreadable->setFont(bold);
+    lblUnreadable->hide();
+    layout->addWidget(lblUnreadable);
 
     auto* general = pnGeneralInfo = Named(new QGroupBox(this), "pnGeneralInfo");
     auto* generalGrid = new QGridLayout(general);
@@ -166,6 +176,8 @@ void TFormFileInfo::ClearAll() {
         label->clear();
     lblFileName->clear();
     lblDirectory->clear();
+    lblUnreadable->clear();
+    lblUnreadable->hide();
     ng->setRowCount(0);
 }
 
@@ -205,6 +217,10 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& info, int audioNo, int vide
     Value("lblNumberOfDataStreams")->setText(g.NumberOfDataStreams);
     Value("lblNumberOfVideoStreams")->setText(g.NumberOfVideoStreams);
     Value("lblNumberOfAudioStreams")->setText(g.NumberOfAudioStreams);
+    if (const QString why = UnreadableReason(info, *Strings); !why.isEmpty()) {
+        lblUnreadable->setText(FormatCatalogText(Strings->FileInfo.lblUnreadable, why));
+        lblUnreadable->show();
+    }
 
     if (videoNo <= DescribedVideoStreams(info)) {
         const TFileInfoVideoView v =
@@ -274,6 +290,9 @@ void TFormFileInfo::SetLang(const TAppStrings& strings) {
     }
     lblFileNameDesc->setText(f.lblFileName);
     lblDirectoryDesc->setText(f.lblDirectory);
+    if (!Shown.FileName.isEmpty() && lblUnreadable->isVisibleTo(this))
+        lblUnreadable->setText(
+            FormatCatalogText(f.lblUnreadable, UnreadableReason(Shown, strings)));
     pnGeneralInfo->setTitle(f.gbGeneralInfo);
     pnVideoStream->setTitle(f.gbVideoStream);
     pnAudioStream->setTitle(f.gbAudioStream);

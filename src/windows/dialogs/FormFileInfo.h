@@ -48,6 +48,7 @@ private:
     QLabel* lblDirectory;
     QLabel* lblFileNameDesc;
     QLabel* lblDirectoryDesc;
+    QLabel* lblUnreadable;
     QLabel* lblDataStreams;
     QGroupBox* pnGeneralInfo;
     QGroupBox* pnVideoStream;

@@ -98,7 +98,9 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
         return column == 1 || column == 2 ? QVariant()
                                           : QVariant(CellText(row, column, row.Number));
     case Qt::ToolTipRole:
-        return column == 3 || column == 4 ? QVariant(row.Path) : QVariant();
+        if (column == 3 || column == 4)
+            return row.Path;
+        return column == 28 && !row.Unreadable.isEmpty() ? QVariant(row.Unreadable) : QVariant();
     case Qt::CheckStateRole:
         return column == 1 ? QVariant(row.Checked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::DecorationRole:
