@@ -45,7 +45,7 @@ TEST_F(AppStringsTest, EverySectionHasItsEntries) {
         EXPECT_FALSE(names.contains(CatalogEntryName(entry)));
         names.insert(CatalogEntryName(entry));
     }
-    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 204); // 2 of them: unreadable files
+    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 211); // 2: unreadable; 7: MP4, MKV, WebM
     EXPECT_EQ(perSection.value(QStringLiteral("Errors")), 5);
     EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 64); // 6: MediaInfo, unreadable
     EXPECT_EQ(perSection.value(QStringLiteral("Options")), 22);  // 1 of them: conversions at once

@@ -472,3 +472,188 @@ TEST_F(ArgumentBuilderTest, ThePictureChainIsTheCommandLines) {
     S.Mpg.DoNotCopyVideo = true;
     EXPECT_TRUE(Builder().PictureChain().isEmpty());
 }
+
+// MP4, MKV and WebM: the command line of each choice, against the worked example's file.
+TEST_F(ArgumentBuilderTest, ModernFormats) {
+    Env.AacEncoder = u"aac"_s;
+    const struct {
+        const char* Name;
+        std::function<void(TEncoderSettings&)> Set;
+        const char16_t* VCodec;
+        const char16_t* VParams;
+        const char16_t* ACodec;
+        const char16_t* AParams;
+        const char16_t* AdvParams;
+    } cases[] = {
+        {"MP4 defaults", [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat::MP4; },
+         u"-c:v libx264", u"-crf 23 -preset medium -r 29.970 -pix_fmt yuv420p", u"-c:a aac",
+         u"-b:a 128k", u"-movflags +faststart"},
+        {"MP4 H.265 tagged for Apple's players",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MP4;
+             s.Modern.VideoCodec = mvH265;
+             s.Modern.Quality = u"26"_s;
+             s.Modern.Preset = u"slow"_s;
+         },
+         u"-c:v libx265", u"-crf 26 -preset slow -r 29.970 -pix_fmt yuv420p -tag:v hvc1",
+         u"-c:a aac", u"-b:a 128k", u"-movflags +faststart"},
+        {"MKV H.265 is not tagged",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MKV;
+             s.Modern.VideoCodec = mvH265;
+             s.Modern.AudioCodec = maOpus;
+         },
+         u"-c:v libx265", u"-crf 28 -preset medium -r 29.970 -pix_fmt yuv420p", u"-c:a libopus",
+         u"-b:a 128k", u""},
+        {"WebM VP9 at constant quality",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::WEBM;
+             s.Modern.VideoCodec = mvVP9;
+             s.Modern.AudioCodec = maOpus;
+         },
+         u"-c:v libvpx-vp9",
+         u"-crf 32 -b:v 0 -deadline good -cpu-used 4 -row-mt 1 -r 29.970 -pix_fmt yuv420p",
+         u"-c:a libopus", u"-b:a 128k", u""},
+        {"AV1 with a bit rate, a rate and an aspect",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MKV;
+             s.Modern.VideoCodec = mvAV1;
+             s.Modern.ConstantQuality = false;
+             s.Modern.VideoBitrate = u"1200"_s;
+             s.Modern.VideoFPS = u"25"_s;
+             s.Modern.VideoAspect = u"16:9"_s;
+             s.Audio.AudioBitrate = u"160"_s;
+             s.Audio.AudioChannels = 1;
+             s.Audio.Volume = 150;
+         },
+         u"-c:v libsvtav1", u"-b:v 1200k -preset 8 -r 25 -pix_fmt yuv420p", u"-c:a aac",
+         u"-b:a 160k -ac 1 -af volume=1.50", u"-vf setdar=16/9"},
+        {"Bit rate Auto, a preset of another codec, MP3",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MP4;
+             s.Modern.ConstantQuality = false;
+             s.Modern.Preset = u"3"_s;
+             s.Modern.AudioCodec = maMp3;
+         },
+         u"-c:v libx264", u"-b:v 800k -preset medium -r 29.970 -pix_fmt yuv420p",
+         u"-c:a libmp3lame", u"-b:a 128k", u"-movflags +faststart"},
+        {"Copies and nothing",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MKV;
+             s.Modern.VideoCodec = mvCopy;
+             s.Modern.AudioCodec = maCopy;
+             s.Audio.Volume = 50;              // no filter on a copied stream
+             s.Advanced.FlipHorizontal = true; // nor on copied video
+             s.Modern.VideoAspect = u"4:3"_s;
+         },
+         u"-c:v copy", u"", u"-c:a copy", u"", u""},
+        {"No video, no audio",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MP4;
+             s.Modern.DoNotCopyVideo = true;
+             s.Audio.DoNotCopyAudio = true;
+         },
+         u"-vn", u"", u"-an", u"", u"-movflags +faststart"},
+        {"The picture filters and the size as for AVI",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MP4;
+             s.Advanced.Resolution = 1;
+             s.Advanced.ResWidth = 480;
+             s.Advanced.ResHeight = 270;
+             s.Advanced.CropTop = 10;
+             s.Advanced.Negative = true;
+             s.AudioTrackNo = 1;
+         },
+         u"-c:v libx264", u"-crf 23 -preset medium -r 29.970 -pix_fmt yuv420p", u"-c:a aac",
+         u"-b:a 128k",
+         u"-vf crop=640:350:0:10,scale=480:270,negate  -map 0:0 -map 0:1 -movflags +faststart"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        S = DefaultEncoderSettings(Strings);
+        c.Set(S);
+        const TArgumentPieces p = Pieces();
+        EXPECT_EQ(p.VCodec, QString::fromUtf16(c.VCodec));
+        EXPECT_EQ(p.VParams, QString::fromUtf16(c.VParams));
+        EXPECT_EQ(p.ACodec, QString::fromUtf16(c.ACodec));
+        EXPECT_EQ(p.AParams, QString::fromUtf16(c.AParams));
+        EXPECT_EQ(p.AdvParams, QString::fromUtf16(c.AdvParams));
+        EXPECT_FALSE(H264Mode(S)); // the AVI page's "-preset:v faster" never joins in
+    }
+    EXPECT_TRUE(Warnings.Texts.isEmpty()) << Warnings.Texts.join(u'\n').toStdString();
+
+    // Output names and two passes.
+    S = DefaultEncoderSettings(Strings);
+    for (const auto& [format, ext] : {std::pair{TOutputFormat::MP4, u".mp4"},
+                                      {TOutputFormat::MKV, u".mkv"},
+                                      {TOutputFormat::WEBM, u".webm"},
+                                      {TOutputFormat::AVI, u".avi"},
+                                      {TOutputFormat::MPG, u".mpg"}}) {
+        S.OutputFormat = format;
+        EXPECT_EQ(GetExt(S, true), QString::fromUtf16(ext));
+    }
+    S.OutputFormat = TOutputFormat::MP4;
+    S.Modern.Video2Pass = true;
+    EXPECT_FALSE(TwoPassInForce(S)); // constant quality is one pass
+    S.Modern.ConstantQuality = false;
+    EXPECT_TRUE(TwoPassInForce(S));
+    S.Modern.VideoCodec = mvH265;
+    EXPECT_FALSE(TwoPassInForce(S)); // x265 does not take the encoder's "-pass"
+
+    // A quality outside the codec's range is rejected with the reason.
+    S = DefaultEncoderSettings(Strings);
+    S.OutputFormat = TOutputFormat::MP4;
+    S.Modern.Quality = u"60"_s;
+    EXPECT_TRUE(Pieces().HasError());
+    ASSERT_EQ(Warnings.Texts.size(), 1);
+    EXPECT_TRUE(Warnings.Texts.at(0).startsWith(u"Constant quality: 60"_s));
+    S.Modern.VideoCodec = mvAV1;
+    EXPECT_FALSE(Pieces().HasError()); // AV1 goes to 63
+}
+
+// What the encoder lacks, read from a recorded encoder list with some rows taken out.
+TEST(ArgumentBuilder, MissingEncodersAreToldBeforeABatch) {
+    const TAppStrings strings;
+    const QStringList recorded =
+        QString::fromUtf8(
+            ReadFile(QStringLiteral(ZORVANE_SOURCE_DIR "/tests/fixtures/ffmpeg_encoders.txt")))
+            .split(u'\n');
+    const TEncoderList full = ParseEncoderList(recorded);
+    ASSERT_TRUE(full.Known);
+    for (const char* name : {"libx264", "libx265", "libsvtav1", "libvpx-vp9", "aac", "libopus",
+                             "libmp3lame", "libxvid"})
+        EXPECT_TRUE(full.Names.contains(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(full.Names.contains(u"="_s)); // the legend is no encoder
+    EXPECT_FALSE(full.Names.contains(u"libfdk_aac"_s));
+    EXPECT_EQ(AacEncoderFor(full), u"aac");
+
+    QStringList lacking;
+    for (const QString& line : recorded)
+        if (!line.contains(u" libx265 "_s) && !line.contains(u" libopus "_s))
+            lacking.append(line);
+    const TEncoderList partial = ParseEncoderList(lacking);
+    TEncoderSettings s = DefaultEncoderSettings(strings);
+    s.OutputFormat = TOutputFormat::MP4;
+    EXPECT_TRUE(ModernSettingsProblem(s, partial, strings).isEmpty());
+    s.Modern.VideoCodec = mvH265;
+    EXPECT_TRUE(ModernSettingsProblem(s, partial, strings)
+                    .startsWith(u"The settings need the libx265 encoder, which the installed "
+                                "FFmpeg lacks."_s));
+    EXPECT_EQ(ModernVideoCodecUnavailable(TOutputFormat::MP4, mvH265, partial, strings),
+              u"The installed FFmpeg has no libx265 encoder.");
+    s.Modern.DoNotCopyVideo = true; // no video, no encoder needed
+    EXPECT_TRUE(ModernSettingsProblem(s, partial, strings).isEmpty());
+    s.OutputFormat = TOutputFormat::WEBM;
+    s.Modern.AudioCodec = maOpus;
+    EXPECT_TRUE(ModernSettingsProblem(s, partial, strings).contains(u"libopus"_s));
+    // The container's own limits, whatever the encoder has.
+    s.Modern.AudioCodec = maAac;
+    EXPECT_EQ(ModernSettingsProblem(s, full, strings), u"This container cannot hold AAC.");
+    FitModernCodecsToContainer(s);
+    EXPECT_EQ(s.Modern.AudioCodec, maOpus);
+    EXPECT_TRUE(ModernSettingsProblem(s, full, strings).isEmpty());
+    // AVI and MPG need nothing of this; an encoder that could not be asked lacks nothing.
+    s.OutputFormat = TOutputFormat::AVI;
+    EXPECT_TRUE(ModernSettingsProblem(s, partial, strings).isEmpty());
+    EXPECT_TRUE(TEncoderList{}.Has(u"libx265"_s));
+}

@@ -180,9 +180,15 @@ TEST(Cli, CommandOptions) {
     EXPECT_EQ(r.Out, QStringLiteral("-y -i <input_file> -c:v libxvid  -c:a pcm_s16le -async 1 "
                                     "<output_file>\n"));
 
-    EXPECT_EQ(RunCli({QStringLiteral("command"), QStringLiteral("--format"), QStringLiteral("mkv")})
+    EXPECT_EQ(RunCli({QStringLiteral("command"), QStringLiteral("--format"), QStringLiteral("mov")})
                   .ExitCode,
               2);
+    // WebM takes neither H.264 nor AAC: the format brings its own codecs.
+    r = RunCli({QStringLiteral("command"), QStringLiteral("--format"), QStringLiteral("webm")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.startsWith(QStringLiteral("-y -i <input_file> -c:v libvpx-vp9 -crf 32 ")))
+        << r.Out.toStdString();
+    EXPECT_TRUE(r.Out.contains(QStringLiteral(" -c:a libopus "))) << r.Out.toStdString();
     EXPECT_EQ(RunCli({QStringLiteral("command"), QStringLiteral("--track"), QStringLiteral("x")})
                   .ExitCode,
               2);

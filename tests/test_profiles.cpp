@@ -4,6 +4,7 @@
 #include "localisation/AppStrings.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,7 @@ TEncoderSettings Changed(const TAppStrings& strings) {
     a.SaturationValue = 25;
     a.FlipHorizontal = a.FlipVertical = a.Negative = a.Rotate = true;
     a.RotateValue = u"90"_s;
+    s.Modern = {mvVP9, false, u"30"_s, u"2500"_s, u"2"_s, u"30"_s, u"4:3"_s, true, true, maOpus};
     return s;
 }
 
@@ -101,6 +103,18 @@ void ExpectEqual(const TEncoderSettings& a, const TEncoderSettings& b) {
     EXPECT_EQ(x.Negative, y.Negative);
     EXPECT_EQ(x.Rotate, y.Rotate);
     EXPECT_EQ(x.RotateValue, y.RotateValue);
+    const TModernSettings& m = a.Modern;
+    const TModernSettings& n = b.Modern;
+    EXPECT_EQ(m.VideoCodec, n.VideoCodec);
+    EXPECT_EQ(m.ConstantQuality, n.ConstantQuality);
+    EXPECT_EQ(m.Quality, n.Quality);
+    EXPECT_EQ(m.VideoBitrate, n.VideoBitrate);
+    EXPECT_EQ(m.Preset, n.Preset);
+    EXPECT_EQ(m.VideoFPS, n.VideoFPS);
+    EXPECT_EQ(m.VideoAspect, n.VideoAspect);
+    EXPECT_EQ(m.Video2Pass, n.Video2Pass);
+    EXPECT_EQ(m.DoNotCopyVideo, n.DoNotCopyVideo);
+    EXPECT_EQ(m.AudioCodec, n.AudioCodec);
 }
 
 } // namespace
@@ -132,6 +146,48 @@ TEST_F(ProfilesTest, RoundTripKeepsEverySettingAndUnknownKeys) {
     TEncoderSettings back = Changed(Strings);
     LoadProfile(back, plain, Context);
     ExpectEqual(back, Defaults());
+}
+
+// The formats of today: their own section after every other, so that the sections an older
+// version reads are the same as ever; profiles without it load the page's defaults.
+TEST_F(ProfilesTest, ModernFormatsKeepOlderSectionsAsTheyWere) {
+    for (const TOutputFormat format :
+         {TOutputFormat::MP4, TOutputFormat::MKV, TOutputFormat::WEBM}) {
+        TEncoderSettings s = Changed(Strings);
+        s.OutputFormat = format;
+        const QString modern = Dir.Path(u"modern.ini"_s);
+        ASSERT_TRUE(SaveProfile(s, modern, Strings));
+        TEncoderSettings back = Defaults();
+        LoadProfile(back, modern, Context);
+        ExpectEqual(back, s);
+
+        s.OutputFormat = TOutputFormat::AVI;
+        const QString avi = Dir.Path(u"avi.ini"_s);
+        ASSERT_TRUE(SaveProfile(s, avi, Strings));
+        const QByteArray a = ReadFile(avi);
+        const QByteArray m = ReadFile(modern);
+        const qsizetype at = m.indexOf("[MODERN]");
+        ASSERT_GT(at, 0);
+        // All that comes before is the AVI profile's text but for the format's name.
+        QByteArray before = m.left(at);
+        before.replace("OutputFormat=" + OutputFormatIniName(format).toLatin1(),
+                       "OutputFormat=AVI");
+        EXPECT_EQ(before, a.left(a.indexOf("[MODERN]")));
+        QFile::remove(modern);
+        QFile::remove(avi);
+    }
+    // A profile of before: the page keeps its defaults; an unknown format is AVI.
+    const TEncoderSettings old = Load("[MAIN]\nOutputFormat=MPG\n[AVI]\nVideoCodec=XVID\n");
+    EXPECT_EQ(old.OutputFormat, TOutputFormat::MPG);
+    EXPECT_EQ(old.Modern.VideoCodec, mvH264);
+    EXPECT_TRUE(old.Modern.ConstantQuality);
+    EXPECT_EQ(old.Modern.Quality, Strings.Main.Auto);
+    EXPECT_EQ(Load("[MAIN]\nOutputFormat=mov\n").OutputFormat, TOutputFormat::AVI);
+    EXPECT_EQ(Load("[MAIN]\nOutputFormat=webm\n").OutputFormat, TOutputFormat::WEBM);
+    const TEncoderSettings odd = Load("[MODERN]\nVideoCodec=h.265\nAudioCodec=flac\nQuality=x\n");
+    EXPECT_EQ(odd.Modern.VideoCodec, mvH265);
+    EXPECT_EQ(odd.Modern.AudioCodec, maAac);
+    EXPECT_EQ(odd.Modern.Quality, Strings.Main.Auto);
 }
 
 TEST_F(ProfilesTest, HandEditedValues) {

@@ -65,11 +65,9 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
     s.LanguageIni = ini.ReadString(Main, QStringLiteral("LanguageIni"), s.LanguageIni);
     if (ini.ValueExists(Main, QStringLiteral("ffmpeg")))
         s.ffmpeg = ini.ReadString(Main, QStringLiteral("ffmpeg"), {});
-    s.OutputFormat =
-        ini.ReadString(Main, QStringLiteral("OutputFormat"), QStringLiteral("AVI")).toUpper() ==
-                u"MPG"
-            ? TOutputFormat::MPG
-            : TOutputFormat::AVI;
+    s.OutputFormat = OutputFormatFromIniName(
+        ini.ReadString(Main, QStringLiteral("OutputFormat"), QStringLiteral("AVI")),
+        TOutputFormat::AVI);
 
     s.Left = ini.ReadInteger(Main, QStringLiteral("Left"), s.Left);
     if (s.Left > screen.width() || s.Left < -screen.width())
@@ -181,9 +179,7 @@ void StoreProgramSettings(const TProgramSettings& s, TIniFile& ini) {
     ini.WriteString(Main, QStringLiteral("DefaultVideoCodec"),
                     s.DefaultVideoCodecIndex == vcH264 ? QStringLiteral("H.264")
                                                        : QStringLiteral("Xvid"));
-    ini.WriteString(Main, QStringLiteral("OutputFormat"),
-                    s.OutputFormat == TOutputFormat::MPG ? QStringLiteral("MPG")
-                                                         : QStringLiteral("AVI"));
+    ini.WriteString(Main, QStringLiteral("OutputFormat"), OutputFormatIniName(s.OutputFormat));
     ini.WriteString(Main, QStringLiteral("LastDir"), s.LastDir);
     ini.WriteBool(Main, QStringLiteral("DragAcceptDirectories"), s.DragAcceptDirectories);
     for (const int i : ListColumnKeyOrder)

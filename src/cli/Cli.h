@@ -15,7 +15,7 @@ QTextStream& Err();
 // A text of the program (CR LF line ends) as a terminal and pipes want it: LF only.
 QString TerminalText(QString text);
 
-// --profile FILE and --format avi|mpg.
+// --profile FILE and --format avi|mpg|mp4|mkv|webm.
 void AddSettingsOptions(QCommandLineParser& parser, bool scriptFormats = false);
 // sh, bat or parallel: a kind of script that `script --format` takes besides avi and mpg.
 bool ScriptFormatOption(const QString& value);

@@ -204,7 +204,7 @@ int CheckSpace(const QCommandLineParser& parser, const QList<TBatchRow>& rows,
     TBuilderEnvironment environment;
     environment.ResolutionEntries = resolutions;
     environment.ProcessorCount = GetProcessorCount();
-    if (settings.Audio.AudioCodec == acAac)
+    if (UsesAacRow(settings))
         environment.AacEncoder = AacEncoderFor(ffmpeg);
     const QList<TSpaceShortage> shortages =
         SpaceShortages(PlanOutputSizes(rows, options, settings, environment, strings,
@@ -248,6 +248,16 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     }
     if (rows.isEmpty())
         return 1;
+    // Settings this encoder cannot carry out are said before any file starts.
+    if (!script) {
+        const QString problem =
+            ModernSettingsProblem(settings, EncodersOf(GetFFmpegExe(AppParams)), strings);
+        if (!problem.isEmpty()) {
+            Err() << "zorvane-cli convert: "
+                  << TerminalText(FormatCatalogText(problem)).replace(u'\n', u' ') << '\n';
+            return 1;
+        }
+    }
 
     if (!AppParams.MediaInfoDll.isEmpty())
         LoadMediaInfoLibrary(AppParams.MediaInfoDll);

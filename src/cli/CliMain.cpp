@@ -46,10 +46,11 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                  QStringLiteral("FILE")});
     p.addOption({QStringLiteral("format"),
                  scriptFormats
-                     ? QStringLiteral("Output format: avi or mpg; and the script's kind: sh or bat "
-                                      "(by default as the name ends), or parallel, a job file for "
-                                      "GNU parallel with one line per file. May be given twice.")
-                     : QStringLiteral("Output format: avi or mpg."),
+                     ? QStringLiteral("Output format: avi, mpg, mp4, mkv or webm; and the script's "
+                                      "kind: sh or bat (by default as the name ends), or "
+                                      "parallel, a job file for GNU parallel with one line per "
+                                      "file. May be given twice.")
+                     : QStringLiteral("Output format: avi, mpg, mp4, mkv or webm."),
                  QStringLiteral("FORMAT")});
 }
 
@@ -83,13 +84,19 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         const QString format = value.toLower();
         if (command == u"script" && ScriptFormatOption(format))
             continue;
-        if (format != u"avi" && format != u"mpg") {
+        const QStringList formats = {QStringLiteral("avi"), QStringLiteral("mpg"),
+                                     QStringLiteral("mp4"), QStringLiteral("mkv"),
+                                     QStringLiteral("webm")};
+        if (!formats.contains(format)) {
             Err() << "zorvane-cli " << command
-                  << (command == u"script" ? ": --format takes avi, mpg, sh, bat or parallel\n"
-                                           : ": --format takes avi or mpg\n");
+                  << (command == u"script"
+                          ? ": --format takes avi, mpg, mp4, mkv, webm, sh, bat or parallel\n"
+                          : ": --format takes avi, mpg, mp4, mkv or webm\n");
             return 2;
         }
-        settings.OutputFormat = format == u"mpg" ? TOutputFormat::MPG : TOutputFormat::AVI;
+        settings.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
+        // Codecs the container cannot hold give way to its own (WebM: VP9 and Opus).
+        FitModernCodecsToContainer(settings);
     }
     return 0;
 }
@@ -224,7 +231,7 @@ int RunCommand(const QCommandLineParser& parser) {
     TBuilderEnvironment environment;
     environment.ResolutionEntries = resolutions;
     environment.ProcessorCount = GetProcessorCount();
-    if (settings.Audio.AudioCodec == acAac)
+    if (UsesAacRow(settings))
         environment.AacEncoder = AacEncoderFor(ffmpeg);
     environment.Warnings = &warnings;
     TArgumentPieces pieces = TArgumentBuilder(settings, info, strings, environment).Pieces();

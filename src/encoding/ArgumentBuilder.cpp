@@ -236,6 +236,10 @@ bool TArgumentBuilder::AppendTypedFrameRate(QString& v, const QString& typed) co
 }
 
 QString TArgumentBuilder::GetVideoCodecStr() const {
+    if (S.IsModern())
+        return S.Modern.DoNotCopyVideo
+                   ? QStringLiteral("-vn")
+                   : QStringLiteral("-c:v ") + ModernVideoEncoderName(S.Modern.VideoCodec);
     if (!S.IsMpg())
         return S.Avi.DoNotCopyVideo
                    ? QStringLiteral("-vn")
@@ -258,7 +262,92 @@ QString TArgumentBuilder::GetVideoCodecStr() const {
     }
 }
 
+QString TArgumentBuilder::ModernVideoParams() const {
+    const TModernSettings& m = S.Modern;
+    const int codec = m.VideoCodec;
+    if (m.DoNotCopyVideo || codec == mvCopy)
+        return {};
+    const QString error = QString::fromUtf16(ErrorPiece);
+    QString v;
+    if (m.ConstantQuality) {
+        int quality = ModernDefaultQuality(codec);
+        if (!IsAuto(m.Quality, Strings)) {
+            const int highest = codec == mvH264 || codec == mvH265 ? 51 : 63;
+            if (!TryStrToInt(m.Quality.trimmed(), &quality) || quality < 0 || quality > highest) {
+                Reject(Strings.Main.QualityOutOfRange, m.Quality);
+                return error;
+            }
+        }
+        v += QStringLiteral(" -crf %1").arg(quality);
+        if (codec == mvVP9)
+            v += QStringLiteral(" -b:v 0"); // constant quality, not a capped rate
+    } else if (!AppendVideoBitrate(v, m.VideoBitrate, 0.3)) {
+        return error;
+    }
+    // A preset that is not the codec's own (a profile made for another codec) is its default.
+    QString preset = m.Preset.trimmed();
+    if (IsAuto(preset, Strings) || !ModernPresets(codec).contains(preset))
+        preset = ModernDefaultPreset(codec);
+    if (codec == mvVP9)
+        v += QStringLiteral(" -deadline good -cpu-used ") + preset + QStringLiteral(" -row-mt 1");
+    else
+        v += QStringLiteral(" -preset ") + preset;
+    if (!IsAuto(m.VideoFPS, Strings)) {
+        if (!AppendTypedFrameRate(v, m.VideoFPS))
+            return error;
+    } else if (Video().FPS > 0) {
+        v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
+    }
+    // The picture every phone, television and browser plays: 8-bit 4:2:0.
+    v += QStringLiteral(" -pix_fmt yuv420p");
+    if (codec == mvH265 && S.OutputFormat == TOutputFormat::MP4)
+        v += QStringLiteral(" -tag:v hvc1"); // what Apple's players look for
+    if (const std::optional<QSize> size = EvenFrameSize())
+        v += QStringLiteral(" -s %1x%2").arg(size->width()).arg(size->height());
+    v.remove(u'"');
+    return v;
+}
+
+QString TArgumentBuilder::ModernAudioParams() const {
+    const int codec = S.Modern.AudioCodec;
+    if (S.Audio.DoNotCopyAudio || codec == maCopy)
+        return {};
+    const QString error = QString::fromUtf16(ErrorPiece);
+    QString a;
+    if (!IsAuto(S.Audio.AudioBitrate, Strings)) {
+        if (!IsIntegerText(S.Audio.AudioBitrate)) {
+            Reject(Strings.Main.AudioBitrateMustBeInteger, S.Audio.AudioBitrate);
+            return error;
+        }
+        a += QStringLiteral(" -b:a ") + S.Audio.AudioBitrate.trimmed() + u'k';
+    } else {
+        const int max = codec == maMp3
+                            ? GetMaxAudioBitrate(u"libmp3lame"_s, AudioTrack(1).SamplingRate, 320)
+                            : 256;
+        a += QStringLiteral(" -b:a %1k")
+                 .arg(SnapAudioBitrate(AudioTrack(1).Bitrate, 128, Env.MinAudioBitrate, max));
+    }
+    if (!IsAuto(S.Audio.AudioSampling, Strings)) {
+        if (!IsIntegerText(S.Audio.AudioSampling)) {
+            Reject(Strings.Main.AudioSamplingMustBeInteger, S.Audio.AudioSampling);
+            return error;
+        }
+        a += QStringLiteral(" -ar ") + S.Audio.AudioSampling.trimmed();
+    }
+    static const char16_t* const channels[] = {nullptr, u" -ac 1", u" -ac 2", u" -ac 6"};
+    if (S.Audio.AudioChannels >= 1 && S.Audio.AudioChannels <= 3)
+        a += QString::fromUtf16(channels[S.Audio.AudioChannels]);
+    else if (codec == maMp3 && Info.NumberOfAudioStreams > 0 && AudioTrack(1).Channels > 2)
+        a += QStringLiteral(" -ac 2"); // MP3 holds two channels at most
+    if (S.Audio.Volume != 100)
+        a += QStringLiteral(" -af volume=") + VolumeToStr(S.Audio.Volume);
+    a.remove(u'"');
+    return a;
+}
+
 QString TArgumentBuilder::GetVideoParamsStr() const {
+    if (S.IsModern())
+        return ModernVideoParams();
     const QString error = QString::fromUtf16(ErrorPiece);
     QString v;
     if (!S.IsMpg()) {
@@ -301,6 +390,11 @@ QString TArgumentBuilder::GetVideoParamsStr() const {
 }
 
 QString TArgumentBuilder::GetAudioCodecStr() const {
+    if (S.IsModern())
+        return S.Audio.DoNotCopyAudio
+                   ? QStringLiteral("-an")
+                   : QStringLiteral("-c:a ") +
+                         ModernAudioEncoderName(S.Modern.AudioCodec, Env.AacEncoder);
     if (S.IsMpg() && S.Mpg.VideoFormat != 2)
         return {};
     if (S.IsMpg() && S.Audio.AudioCodec == acAuto)
@@ -318,6 +412,8 @@ QString TArgumentBuilder::GetAudioCodecStr() const {
 }
 
 QString TArgumentBuilder::GetAudioParamsStr() const {
+    if (S.IsModern())
+        return ModernAudioParams();
     if (S.Audio.DoNotCopyAudio)
         return {};
     const QString error = QString::fromUtf16(ErrorPiece);
@@ -435,8 +531,8 @@ QStringList TArgumentBuilder::VideoFilterChain() const {
         if (degrees != 0)
             chain << QStringLiteral("rotate=") + Fixed(degrees * 0.017453292519943295769, 4);
     }
-    if (!S.IsMpg() && S.Avi.VideoCodec < vcHuffYUV && AviAspectEnabled(S)) {
-        QString aspect = S.Avi.VideoAspect.trimmed().toUpper();
+    if (const QString typed = TypedAspect(S); !typed.isEmpty()) {
+        QString aspect = typed.trimmed().toUpper();
         aspect.remove(u' ');
         if (const qsizetype colon = aspect.indexOf(u':'); colon >= 0)
             aspect[colon] = u'/';
@@ -486,6 +582,8 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
         x = QStringLiteral("-vf ") + chain.join(u',') + u' ' + x;
     if (!map.isEmpty())
         x += u' ' + map;
+    if (S.OutputFormat == TOutputFormat::MP4)
+        x += QStringLiteral(" -movflags +faststart"); // the index first: plays while it loads
     return x;
 }
 
@@ -504,12 +602,19 @@ TArgumentPieces TArgumentBuilder::Pieces() const {
 }
 
 QString GetExt(const TEncoderSettings& settings, bool withDot) {
-    const QString ext = settings.IsMpg() ? QStringLiteral("mpg") : QStringLiteral("avi");
+    const QString ext = OutputFormatIniName(settings.OutputFormat).toLower();
     return withDot ? u'.' + ext : ext;
 }
 
 bool H264Mode(const TEncoderSettings& settings) {
-    return !settings.IsMpg() && settings.Avi.VideoCodec == vcH264 && !settings.Avi.DoNotCopyVideo;
+    return settings.IsAvi() && settings.Avi.VideoCodec == vcH264 && !settings.Avi.DoNotCopyVideo;
+}
+
+bool TwoPassInForce(const TEncoderSettings& s) {
+    if (s.IsModern())
+        return s.Modern.Video2Pass && ModernTwoPassPossible(s.Modern);
+    return s.IsMpg() ? s.Mpg.Video2Pass
+                     : s.Avi.Video2Pass && s.Avi.VideoCodec != vcWmv1 && !s.Avi.DoNotCopyVideo;
 }
 
 QString RunOptionsBetweenPieces(bool h264, int pass) {
@@ -534,7 +639,9 @@ QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
     const QString head = QStringLiteral("-y -i ") + input + u' ' + p.VCodec + u' ' + p.VParams +
                          u' ' + p.ACodec + u' ' + p.AParams + u' ' + p.AdvParams;
     const QString twoLines = QStringLiteral("\r\n\r\n");
-    const bool twoPass = s.IsMpg() ? s.Mpg.Video2Pass : s.Avi.Video2Pass;
+    const bool twoPass = s.IsModern() ? TwoPassInForce(s)
+                         : s.IsMpg()  ? s.Mpg.Video2Pass
+                                      : s.Avi.Video2Pass;
     const bool h264 = !s.IsMpg() && H264Mode(s);
     QString text;
     if (twoPass && h264) {

@@ -80,6 +80,9 @@ private:
     bool Reject(const QString& message, const QString& text) const;
     bool AppendVideoBitrate(QString& v, const QString& typed, double cap) const;
     bool AppendTypedFrameRate(QString& v, const QString& typed) const;
+    // The pieces of the MP4, MKV and WebM page.
+    QString ModernVideoParams() const;
+    QString ModernAudioParams() const;
     // The even size an odd source is written at (with "-s"); nothing when it needs none.
     std::optional<QSize> EvenFrameSize() const;
 
@@ -89,7 +92,7 @@ private:
     const TBuilderEnvironment& Env;
 };
 
-// "mpg" or "avi", with a leading dot when asked.
+// "avi", "mpg", "mp4", "mkv" or "webm", with a leading dot when asked.
 QString GetExt(const TEncoderSettings& settings, bool withDot);
 
 // The argument strings of one file. `h264` is the one-pass form with " -preset:v faster ";
@@ -98,6 +101,8 @@ bool H264Mode(const TEncoderSettings& settings);
 // What stands between AdvParams and AddParams in a run: " ", " -preset:v faster ", and for
 // two passes "-pass N " after either.
 QString RunOptionsBetweenPieces(bool h264, int pass);
+// Whether a batch runs the files in two passes.
+bool TwoPassInForce(const TEncoderSettings& settings);
 QString ArgumentString(const TArgumentPieces& pieces, const QString& input, const QString& output,
                        bool h264, int pass);
 

@@ -182,7 +182,7 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
     // The encoder's description and MediaInfo run on a thread of the engine's own.
     const QString ffmpeg = FFmpeg;
     const QString mediaInfo = Params.MediaInfoDll;
-    const bool aac = Settings.Audio.AudioCodec == acAac;
+    const bool aac = UsesAacRow(Settings);
     TAnalysisCache* cache = Cache;
     Pool->start([this, indexes, inputs, ffmpeg, mediaInfo, aac, cache] {
         const QList<TVideoFileInfo> infos = AnalyseFiles(inputs, ffmpeg, mediaInfo, 1, cache);
@@ -275,9 +275,7 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
         return stop();
 
     const bool h264 = H264Mode(Settings);
-    job.TwoPass = Settings.IsMpg() ? Settings.Mpg.Video2Pass
-                                   : Settings.Avi.Video2Pass && Settings.Avi.VideoCodec != vcWmv1 &&
-                                         !Settings.Avi.DoNotCopyVideo;
+    job.TwoPass = TwoPassInForce(Settings);
     if (job.TwoPass) {
         // One file at a time works in the batch's folder; several at once each in a folder of
         // its own, so that no two share a pass log.

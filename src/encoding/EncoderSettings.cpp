@@ -73,12 +73,199 @@ int IndexByName(const TTable& table, const QString& key, int def) {
 
 } // namespace
 
+namespace {
+
+struct TModernVideoCodec {
+    const char16_t* Display; // null: from the catalogue
+    const char16_t* IniName;
+    const char16_t* Encoder;
+    int Quality; // constant quality when Auto
+    const char16_t* Preset;
+};
+
+const TModernVideoCodec ModernVideoCodecs[ModernVideoCodecCount] = {
+    {u"H.264 / AVC", u"H264", u"libx264", 23, u"medium"},
+    {u"H.265 / HEVC", u"H265", u"libx265", 28, u"medium"},
+    {u"AV1", u"AV1", u"libsvtav1", 32, u"8"},
+    {u"VP9", u"VP9", u"libvpx-vp9", 32, u"4"},
+    {nullptr, u"COPY", u"copy", 0, u""},
+};
+
+struct TModernAudioCodec {
+    const char16_t* Display;
+    const char16_t* IniName;
+    const char16_t* Encoder;
+};
+
+const TModernAudioCodec ModernAudioCodecs[ModernAudioCodecCount] = {
+    {u"AAC", u"AAC", u"aac"},
+    {u"Opus", u"OPUS", u"libopus"},
+    {u"MP3", u"MP3", u"libmp3lame"},
+    {nullptr, u"COPY", u"copy"},
+};
+
+const struct {
+    TOutputFormat Format;
+    const char16_t* Name;
+} OutputFormatNames[] = {{TOutputFormat::AVI, u"AVI"},
+                         {TOutputFormat::MPG, u"MPG"},
+                         {TOutputFormat::MP4, u"MP4"},
+                         {TOutputFormat::MKV, u"MKV"},
+                         {TOutputFormat::WEBM, u"WEBM"}};
+
+} // namespace
+
+QString OutputFormatIniName(TOutputFormat format) {
+    for (const auto& entry : OutputFormatNames)
+        if (entry.Format == format)
+            return QString::fromUtf16(entry.Name);
+    return QStringLiteral("AVI");
+}
+
+TOutputFormat OutputFormatFromIniName(const QString& name, TOutputFormat def) {
+    const QString key = name.trimmed().toUpper();
+    for (const auto& entry : OutputFormatNames)
+        if (key == QStringView(entry.Name))
+            return entry.Format;
+    return def;
+}
+
+QString ModernVideoCodecDisplayText(int index, const TAppStrings& strings) {
+    if (index == mvCopy)
+        return strings.Main.cbAviVideoCodec_Copy;
+    return InRange(index, ModernVideoCodecCount) ? Text(ModernVideoCodecs[index].Display)
+                                                 : QString();
+}
+
+QString ModernAudioCodecDisplayText(int index, const TAppStrings& strings) {
+    if (index == maCopy)
+        return strings.Main.cbAudioCodec_Copy;
+    return InRange(index, ModernAudioCodecCount) ? Text(ModernAudioCodecs[index].Display)
+                                                 : QString();
+}
+
+QString ModernVideoEncoderName(int index) {
+    return Text(ModernVideoCodecs[InRange(index, ModernVideoCodecCount) ? index : mvH264].Encoder);
+}
+
+QString ModernAudioEncoderName(int index, const QString& aacEncoder) {
+    if (!InRange(index, ModernAudioCodecCount) || index == maAac)
+        return aacEncoder;
+    return Text(ModernAudioCodecs[index].Encoder);
+}
+
+QString ModernVideoCodecIniName(int index) {
+    return Text(ModernVideoCodecs[InRange(index, ModernVideoCodecCount) ? index : mvH264].IniName);
+}
+
+QString ModernAudioCodecIniName(int index) {
+    return Text(ModernAudioCodecs[InRange(index, ModernAudioCodecCount) ? index : maAac].IniName);
+}
+
+int ModernVideoCodecIndexByName(const QString& name, int def) {
+    const QString key = name.trimmed().toUpper().remove(u'.').remove(u' ');
+    for (int i = 0; i < ModernVideoCodecCount; ++i)
+        if (key == QStringView(ModernVideoCodecs[i].IniName))
+            return i;
+    return def;
+}
+
+int ModernAudioCodecIndexByName(const QString& name, int def) {
+    const QString key = name.trimmed().toUpper();
+    for (int i = 0; i < ModernAudioCodecCount; ++i)
+        if (key == QStringView(ModernAudioCodecs[i].IniName))
+            return i;
+    return def;
+}
+
+bool ContainerTakesVideo(TOutputFormat format, int videoCodec) {
+    switch (format) {
+    case TOutputFormat::MP4:
+        return videoCodec == mvH264 || videoCodec == mvH265 || videoCodec == mvAV1 ||
+               videoCodec == mvCopy;
+    case TOutputFormat::MKV:
+        return InRange(videoCodec, ModernVideoCodecCount);
+    case TOutputFormat::WEBM:
+        return videoCodec == mvVP9 || videoCodec == mvAV1;
+    default:
+        return false;
+    }
+}
+
+bool ContainerTakesAudio(TOutputFormat format, int audioCodec) {
+    switch (format) {
+    case TOutputFormat::MP4:
+        return audioCodec == maAac || audioCodec == maMp3 || audioCodec == maCopy;
+    case TOutputFormat::MKV:
+        return InRange(audioCodec, ModernAudioCodecCount);
+    case TOutputFormat::WEBM:
+        return audioCodec == maOpus;
+    default:
+        return false;
+    }
+}
+
+int ModernDefaultQuality(int videoCodec) {
+    return InRange(videoCodec, ModernVideoCodecCount) ? ModernVideoCodecs[videoCodec].Quality : 0;
+}
+
+QStringList ModernPresets(int videoCodec) {
+    switch (videoCodec) {
+    case mvH264:
+    case mvH265:
+        return {
+            QStringLiteral("ultrafast"), QStringLiteral("superfast"), QStringLiteral("veryfast"),
+            QStringLiteral("faster"),    QStringLiteral("fast"),      QStringLiteral("medium"),
+            QStringLiteral("slow"),      QStringLiteral("slower"),    QStringLiteral("veryslow")};
+    case mvAV1: { // SVT-AV1's presets, 12 the fastest
+        QStringList presets;
+        for (int i = 12; i >= 0; --i)
+            presets.append(QString::number(i));
+        return presets;
+    }
+    case mvVP9: { // libvpx's "-cpu-used" of the good-quality deadline, 5 the fastest
+        QStringList presets;
+        for (int i = 5; i >= 0; --i)
+            presets.append(QString::number(i));
+        return presets;
+    }
+    default:
+        return {};
+    }
+}
+
+QString ModernDefaultPreset(int videoCodec) {
+    return InRange(videoCodec, ModernVideoCodecCount) ? Text(ModernVideoCodecs[videoCodec].Preset)
+                                                      : QString();
+}
+
+void FitModernCodecsToContainer(TEncoderSettings& s) {
+    if (!s.IsModern())
+        return;
+    const bool webm = s.OutputFormat == TOutputFormat::WEBM;
+    if (!ContainerTakesVideo(s.OutputFormat, s.Modern.VideoCodec))
+        s.Modern.VideoCodec = webm ? mvVP9 : mvH264;
+    if (!ContainerTakesAudio(s.OutputFormat, s.Modern.AudioCodec))
+        s.Modern.AudioCodec = webm ? maOpus : maAac;
+}
+
+bool UsesAacRow(const TEncoderSettings& s) {
+    return s.IsModern() ? s.Modern.AudioCodec == maAac : s.Audio.AudioCodec == acAac;
+}
+
+bool ModernTwoPassPossible(const TModernSettings& m) {
+    return !m.DoNotCopyVideo && !m.ConstantQuality &&
+           (m.VideoCodec == mvH264 || m.VideoCodec == mvVP9);
+}
+
 TEncoderSettings DefaultEncoderSettings(const TAppStrings& strings, int defaultVideoCodecIndex) {
     TEncoderSettings s;
     const QString& autoText = strings.Main.Auto;
     s.Avi.VideoCodec = defaultVideoCodecIndex;
     s.Avi.VideoBitrate = s.Avi.VideoFPS = s.Avi.VideoAspect = s.Avi.EncoderThreads = autoText;
     s.Mpg.VideoBitrate = s.Mpg.VideoFPS = autoText;
+    s.Modern.Quality = s.Modern.VideoBitrate = s.Modern.Preset = autoText;
+    s.Modern.VideoFPS = s.Modern.VideoAspect = autoText;
     s.Audio.AudioBitrate = s.Audio.AudioSampling = autoText;
     return s;
 }
@@ -138,6 +325,11 @@ bool MpgCustom(const TEncoderSettings& s) {
     return s.Mpg.VideoFormat == 2;
 }
 
+// The modern page encodes video (not dropped, not copied).
+bool ModernEncodesVideo(const TEncoderSettings& s) {
+    return !s.Modern.DoNotCopyVideo && s.Modern.VideoCodec != mvCopy;
+}
+
 } // namespace
 
 bool AudioControlsEnabled(const TEncoderSettings& s) {
@@ -145,15 +337,21 @@ bool AudioControlsEnabled(const TEncoderSettings& s) {
 }
 
 bool VideoTagEnabled(const TEncoderSettings& s) {
+    if (s.IsModern())
+        return false; // the containers name their codecs themselves
     return s.IsMpg() ? MpgCustom(s) && !s.Mpg.DoNotCopyVideo : !s.Avi.DoNotCopyVideo;
 }
 
 bool GeometryEnabled(const TEncoderSettings& s) {
+    if (s.IsModern())
+        return ModernEncodesVideo(s);
     return s.IsMpg() ? MpgCustom(s) && !s.Mpg.DoNotCopyVideo
                      : s.Avi.VideoCodec != vcCopy && !s.Avi.DoNotCopyVideo;
 }
 
 bool PictureFiltersEnabled(const TEncoderSettings& s) {
+    if (s.IsModern())
+        return ModernEncodesVideo(s);
     return s.IsMpg() ? !s.Mpg.DoNotCopyVideo : GeometryEnabled(s);
 }
 
@@ -163,6 +361,14 @@ bool CustomSizeEnabled(const TEncoderSettings& s) {
 
 bool AviAspectEnabled(const TEncoderSettings& s) {
     return !s.Avi.DoNotCopyVideo && s.Avi.VideoCodec != vcCopy;
+}
+
+QString TypedAspect(const TEncoderSettings& s) {
+    if (s.IsModern())
+        return ModernEncodesVideo(s) ? s.Modern.VideoAspect : QString();
+    if (!s.IsMpg() && s.Avi.VideoCodec < vcHuffYUV && AviAspectEnabled(s))
+        return s.Avi.VideoAspect;
+    return {};
 }
 
 QString VolumeToStr(int volume) {

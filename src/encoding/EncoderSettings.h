@@ -8,7 +8,11 @@ struct TAppStrings;
 // Every choice that shapes an encoder run. Field names are the keys of the profile files; text
 // fields hold what their lists show, Auto as the catalogue's Auto text.
 
-enum class TOutputFormat { AVI, MPG };
+enum class TOutputFormat { AVI, MPG, MP4, MKV, WEBM };
+
+// "AVI", "MPG", "MP4", "MKV", "WEBM": the stored names; a name not among them gives `def`.
+QString OutputFormatIniName(TOutputFormat format);
+TOutputFormat OutputFormatFromIniName(const QString& name, TOutputFormat def);
 
 struct TAviVideoSettings {
     int VideoCodec = 0; // row of the video codec table
@@ -27,6 +31,20 @@ struct TMpgVideoSettings {
     QString VideoFPS;
     bool Video2Pass = false;
     bool DoNotCopyVideo = false;
+};
+
+// The page of today's containers (MP4, Matroska, WebM): one set of choices for the three.
+struct TModernSettings {
+    int VideoCodec = 0; // row of the modern video codec table
+    bool ConstantQuality = true;
+    QString Quality;      // constant quality (CRF); Auto: the codec's own default
+    QString VideoBitrate; // used without constant quality; Auto by bits per pixel
+    QString Preset;       // the codec's speed preset; Auto: its balanced default
+    QString VideoFPS;
+    QString VideoAspect;
+    bool Video2Pass = false;
+    bool DoNotCopyVideo = false;
+    int AudioCodec = 0; // row of the modern audio codec table
 };
 
 struct TAudioSettings {
@@ -67,13 +85,21 @@ struct TEncoderSettings {
     TOutputFormat OutputFormat = TOutputFormat::AVI;
     TAviVideoSettings Avi;
     TMpgVideoSettings Mpg;
+    TModernSettings Modern;
     TAudioSettings Audio;
     TAdvancedSettings Advanced;
     int AudioTrackNo = 0; // 0 automatic (first track); not kept in profiles
 
     bool IsMpg() const { return OutputFormat == TOutputFormat::MPG; }
+    bool IsAvi() const { return OutputFormat == TOutputFormat::AVI; }
+    // MP4, MKV or WebM: the modern page is in force.
+    bool IsModern() const { return !IsMpg() && !IsAvi(); }
     // "Do not copy video stream" of the page in force.
-    bool DoNotCopyVideo() const { return IsMpg() ? Mpg.DoNotCopyVideo : Avi.DoNotCopyVideo; }
+    bool DoNotCopyVideo() const {
+        return IsMpg()      ? Mpg.DoNotCopyVideo
+               : IsModern() ? Modern.DoNotCopyVideo
+                            : Avi.DoNotCopyVideo;
+    }
 };
 
 // Row numbers of the codec tables the rules refer to.
@@ -81,6 +107,39 @@ enum TVideoCodecRow { vcXvid = 0, vcH264 = 2, vcWmv1 = 5, vcHuffYUV = 8, vcCopy 
 enum TAudioCodecRow { acAuto = 0, acAac = 4, acPcm = 7, acCopy = 8 };
 inline constexpr int VideoCodecCount = 10;
 inline constexpr int AudioCodecCount = 9;
+
+// The modern page's codec tables.
+enum TModernVideoCodecRow { mvH264 = 0, mvH265 = 1, mvAV1 = 2, mvVP9 = 3, mvCopy = 4 };
+enum TModernAudioCodecRow { maAac = 0, maOpus = 1, maMp3 = 2, maCopy = 3 };
+inline constexpr int ModernVideoCodecCount = 5;
+inline constexpr int ModernAudioCodecCount = 4;
+QString ModernVideoCodecDisplayText(int index, const TAppStrings& strings);
+QString ModernAudioCodecDisplayText(int index, const TAppStrings& strings);
+// The encoder of a row ("libx264", "copy"); the AAC row's encoder is the program's AAC encoder.
+QString ModernVideoEncoderName(int index);
+QString ModernAudioEncoderName(int index, const QString& aacEncoder = QStringLiteral("aac"));
+// The stored names ("H264", "OPUS", "COPY") and back; an unknown name gives `def`.
+QString ModernVideoCodecIniName(int index);
+QString ModernAudioCodecIniName(int index);
+int ModernVideoCodecIndexByName(const QString& name, int def);
+int ModernAudioCodecIndexByName(const QString& name, int def);
+// Whether the container holds the codec: MP4 H.264, H.265, AV1 with AAC, MP3; Matroska all;
+// WebM VP9, AV1 with Opus. Copied streams go into MP4 and Matroska.
+bool ContainerTakesVideo(TOutputFormat format, int videoCodec);
+bool ContainerTakesAudio(TOutputFormat format, int audioCodec);
+// The codec's constant quality when Auto (23 H.264, 28 H.265, 32 VP9 and AV1), its presets in
+// the codec's own names, slowest last for x264/x265, and the balanced default among them.
+int ModernDefaultQuality(int videoCodec);
+QStringList ModernPresets(int videoCodec);
+QString ModernDefaultPreset(int videoCodec);
+// Two passes: with a bit rate, for the encoders that take the encoder's "-pass" (H.264, VP9).
+bool ModernTwoPassPossible(const TModernSettings& m);
+// Codecs of the modern page that the chosen container cannot hold become its first that it can
+// (MP4 and Matroska H.264 and AAC, WebM VP9 and Opus); other formats stay as they are.
+void FitModernCodecsToContainer(TEncoderSettings& s);
+// Whether the audio is written by the AAC row of the page in force (whose encoder depends on
+// the encoder program).
+bool UsesAacRow(const TEncoderSettings& s);
 
 // The defaults; the default video codec is the program option (row 0 Xvid or 2 H.264).
 TEncoderSettings DefaultEncoderSettings(const TAppStrings& strings, int defaultVideoCodecIndex = 0);
@@ -107,6 +166,8 @@ bool GeometryEnabled(const TEncoderSettings& s);
 bool PictureFiltersEnabled(const TEncoderSettings& s);
 bool CustomSizeEnabled(const TEncoderSettings& s);
 bool AviAspectEnabled(const TEncoderSettings& s);
+// The aspect typed on the page in force (AVI or modern); empty when it sets none.
+QString TypedAspect(const TEncoderSettings& s);
 
 // 50 -> "0.50": the volume factor, always with "." as the decimal mark.
 QString VolumeToStr(int volume);

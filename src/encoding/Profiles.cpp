@@ -19,6 +19,8 @@ const QString Avi = QStringLiteral("AVI");
 const QString Mpg = QStringLiteral("MPG");
 const QString Audio = QStringLiteral("AUDIO");
 const QString Advanced = QStringLiteral("ADVANCED");
+// MP4, MKV and WebM: a section of its own after the others, which older versions leave alone.
+const QString Modern = QStringLiteral("MODERN");
 
 bool IsInteger(const QString& text) {
     int ignored = 0;
@@ -78,6 +80,24 @@ TRgb FromBgr(quint32 value) {
     return {int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF)};
 }
 
+void LoadModernSettings(const TReader& r, TModernSettings& m) {
+    const TIniFile& ini = r.Ini;
+    m.VideoCodec = ModernVideoCodecIndexByName(
+        ini.ReadString(Modern, QStringLiteral("VideoCodec"), ModernVideoCodecIniName(m.VideoCodec)),
+        mvH264);
+    m.ConstantQuality = r.Bool(Modern, QStringLiteral("ConstantQuality"), m.ConstantQuality);
+    m.Quality = r.IntegerText(Modern, QStringLiteral("Quality"), m.Quality);
+    m.VideoBitrate = r.IntegerText(Modern, QStringLiteral("VideoBitrate"), m.VideoBitrate);
+    m.Preset = r.FreeText(Modern, QStringLiteral("Preset"), m.Preset);
+    m.VideoFPS = r.FreeText(Modern, QStringLiteral("VideoFPS"), m.VideoFPS);
+    m.VideoAspect = r.FreeText(Modern, QStringLiteral("VideoAspect"), m.VideoAspect);
+    m.Video2Pass = r.Bool(Modern, QStringLiteral("Video2Pass"), m.Video2Pass);
+    m.DoNotCopyVideo = r.Bool(Modern, QStringLiteral("DoNotCopyVideo"), m.DoNotCopyVideo);
+    m.AudioCodec = ModernAudioCodecIndexByName(
+        ini.ReadString(Modern, QStringLiteral("AudioCodec"), ModernAudioCodecIniName(m.AudioCodec)),
+        maAac);
+}
+
 } // namespace
 
 bool SaveProfile(const TEncoderSettings& s, const QString& presetFile, const TAppStrings& strings,
@@ -85,8 +105,7 @@ bool SaveProfile(const TEncoderSettings& s, const QString& presetFile, const TAp
     TIniFile ini(presetFile);
     ini.WriteString(Main, QStringLiteral("AppName"), QString::fromUtf16(ProductName));
     ini.WriteString(Main, QStringLiteral("AppVer"), QString::fromUtf16(ProductVersion));
-    ini.WriteString(Main, QStringLiteral("OutputFormat"),
-                    s.IsMpg() ? QStringLiteral("MPG") : QStringLiteral("AVI"));
+    ini.WriteString(Main, QStringLiteral("OutputFormat"), OutputFormatIniName(s.OutputFormat));
 
     ini.WriteString(Avi, QStringLiteral("VideoCodec"),
                     GetVideoCodecIniName(s.Avi.VideoCodec, QStringLiteral("XVID")));
@@ -143,6 +162,19 @@ bool SaveProfile(const TEncoderSettings& s, const QString& presetFile, const TAp
     if (!TryStrToInt(a.RotateValue.trimmed(), &rotate))
         rotate = 180;
     ini.WriteInteger(Advanced, QStringLiteral("RotateValue"), rotate);
+
+    const TModernSettings& m = s.Modern;
+    ini.WriteString(Modern, QStringLiteral("VideoCodec"), ModernVideoCodecIniName(m.VideoCodec));
+    ini.WriteBool(Modern, QStringLiteral("ConstantQuality"), m.ConstantQuality);
+    ini.WriteString(Modern, QStringLiteral("Quality"), IntegerOrEmpty(m.Quality));
+    ini.WriteString(Modern, QStringLiteral("VideoBitrate"), IntegerOrEmpty(m.VideoBitrate));
+    ini.WriteString(Modern, QStringLiteral("Preset"), AutoAsEmpty(m.Preset.trimmed(), strings));
+    ini.WriteString(Modern, QStringLiteral("VideoFPS"), AutoAsEmpty(m.VideoFPS, strings));
+    ini.WriteString(Modern, QStringLiteral("VideoAspect"),
+                    AutoAsEmpty(m.VideoAspect.trimmed(), strings));
+    ini.WriteBool(Modern, QStringLiteral("Video2Pass"), m.Video2Pass);
+    ini.WriteBool(Modern, QStringLiteral("DoNotCopyVideo"), m.DoNotCopyVideo);
+    ini.WriteString(Modern, QStringLiteral("AudioCodec"), ModernAudioCodecIniName(m.AudioCodec));
     return ini.Save(error);
 }
 
@@ -153,10 +185,11 @@ void LoadProfile(TEncoderSettings& s, const QString& presetFile, const TProfileC
     const TReader r{ini, context.Strings};
     const TAppStrings& strings = context.Strings;
 
+    // A name this version does not know is AVI, as it always was.
     const QString format =
-        ini.ReadString(Main, QStringLiteral("OutputFormat"),
-                       s.IsMpg() ? QStringLiteral("MPG") : QStringLiteral("AVI"));
-    s.OutputFormat = format.toUpper() == u"MPG" ? TOutputFormat::MPG : TOutputFormat::AVI;
+        ini.ReadString(Main, QStringLiteral("OutputFormat"), OutputFormatIniName(s.OutputFormat));
+    s.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
+    LoadModernSettings(r, s.Modern);
 
     const QString videoCodec =
         ini.ReadString(Avi, QStringLiteral("VideoCodec"), QStringLiteral("XVID"));

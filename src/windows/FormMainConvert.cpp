@@ -8,6 +8,7 @@
 #include "core/DisplayFormats.h"
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/EncoderCaps.h"
 #include "encoding/SizeEstimate.h"
 #include "filelist/AnalysisCache.h"
 #include "platform/Platform.h"
@@ -123,6 +124,13 @@ bool TFormMain::StartBatch(const QString& scriptFileName) {
     Batch->SetRowStatus = [this, modelRows](int row, const QString& status) {
         List->Model()->SetStatus(modelRows.value(row, -1), status);
     };
+    // Settings this encoder cannot carry out are said before any file starts.
+    if (const QString problem =
+            ModernSettingsProblem(Settings, EncodersOf(GetFFmpegExe(AppParams)), *AppStrings);
+        !problem.isEmpty()) {
+        ::ShowWarning(this, FormatCatalogText(problem));
+        return false;
+    }
     if (!SpaceAllows(rows, options))
         return false;
     auto engine =

@@ -225,7 +225,7 @@ void TListActions::ShowCmdLine(bool fromList) {
     TBuilderEnvironment environment;
     environment.ResolutionEntries = Host.ResolutionEntries();
     environment.ProcessorCount = GetProcessorCount();
-    if (settings.Audio.AudioCodec == acAac)
+    if (UsesAacRow(settings))
         environment.AacEncoder = AacEncoderFor(ffmpeg);
     environment.Warnings = &warnings;
     TArgumentPieces pieces = TArgumentBuilder(settings, info, Strings, environment).Pieces();
