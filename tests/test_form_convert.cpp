@@ -431,3 +431,26 @@ TEST_F(ConvertWindowTest, OutputsThatMayNotFitAreAskedAbout) {
     RunBatch(Dir.Path(u"work.sh"_s));
     EXPECT_EQ(asked.size(), 1);
 }
+
+// Today's formats from the window: a WebM file comes out; settings that need an encoder the
+// program lacks are refused before anything starts, with the encoder's name.
+TEST_F(ConvertWindowTest, AWebMFileAndAMissingEncoder) {
+    const QString clip = Copy(u"clip.flv"_s, u"web.flv"_s);
+    Add({clip});
+    Form->findChild<QTabWidget*>(u"pcVideoFormat"_s)->setCurrentIndex(2);
+    Form->findChild<QComboBox*>(u"cbModernContainer"_s)->setCurrentIndex(2);
+    Convert();
+    EXPECT_EQ(Status(0), u"Done");
+    EXPECT_GT(QFileInfo(Dir.Path(u"in/web.webm"_s)).size(), 0);
+
+    TEncoderList lacking;
+    lacking.Known = true;
+    lacking.Names = {u"libx264"_s, u"aac"_s, u"libopus"_s};
+    Form->SetEncoders(lacking);
+    Warnings.clear();
+    // The settings as a profile of another machine left them: VP9, which this encoder lacks.
+    EXPECT_FALSE(Form->StartBatch(QString()));
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings.at(0).startsWith(u"The settings need the libvpx-vp9 encoder"_s))
+        << Warnings.at(0).toStdString();
+}

@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QStyleOptionComboBox>
 #include <QSystemTrayIcon>
@@ -128,6 +129,75 @@ TEST_F(FormMainTest, ControlsChangeTheRecordAndTheEnabledStates) {
     EXPECT_FALSE(form->EncoderSettings().Audio.DoNotCopyAudio);
     EXPECT_TRUE(Control<QComboBox>(*form, "cbAudioCodec")->isEnabled());
     EXPECT_EQ(Control<QLabel>(*form, "lblAudioVolume")->text(), u"1.00x");
+}
+
+// The MP4 / MKV / WebM page: the container brings codecs it can hold, those it cannot and those
+// the encoder lacks are greyed with the reason, the audio panel lists the page's audio codecs.
+TEST_F(FormMainTest, TheModernPageFollowsTheContainerAndTheEncoder) {
+    auto form = Open();
+    const auto item = [](QComboBox* combo, int row) {
+        return qobject_cast<QStandardItemModel*>(combo->model())->item(row);
+    };
+    auto* video = Control<QComboBox>(*form, "cbModernVideoCodec");
+    auto* audio = Control<QComboBox>(*form, "cbModernAudioCodec");
+    Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(2);
+    EXPECT_EQ(form->EncoderSettings().OutputFormat, TOutputFormat::MP4);
+    EXPECT_TRUE(Control<QComboBox>(*form, "cbAudioCodec")->isHidden());
+    EXPECT_FALSE(audio->isHidden());
+    EXPECT_TRUE(item(video, mvVP9)->isEnabled() == false);
+    EXPECT_TRUE(item(video, mvH265)->isEnabled());
+
+    Control<QComboBox>(*form, "cbModernContainer")->setCurrentIndex(2); // WebM
+    const TEncoderSettings& s = form->EncoderSettings();
+    EXPECT_EQ(s.OutputFormat, TOutputFormat::WEBM);
+    EXPECT_EQ(s.Modern.VideoCodec, mvVP9);
+    EXPECT_EQ(s.Modern.AudioCodec, maOpus);
+    EXPECT_EQ(video->currentText(), u"VP9");
+    EXPECT_EQ(audio->currentText(), u"Opus");
+    EXPECT_FALSE(item(video, mvH264)->isEnabled());
+    EXPECT_EQ(item(video, mvH264)->toolTip(), u"This container cannot hold H.264 / AVC.");
+    EXPECT_FALSE(item(audio, maAac)->isEnabled());
+    auto* preset = Control<QComboBox>(*form, "cbModernPreset");
+    EXPECT_EQ(preset->itemText(1), u"5"); // VP9's own speeds
+
+    // A bit rate in place of constant quality; two passes with it.
+    auto* quality = Control<QComboBox>(*form, "cbModernQuality");
+    auto* bitrate = Control<QComboBox>(*form, "cbModernVideoBitrate");
+    auto* twoPass = Control<QCheckBox>(*form, "chModernVideo2Pass");
+    EXPECT_FALSE(quality->isHidden());
+    EXPECT_TRUE(bitrate->isHidden());
+    EXPECT_FALSE(twoPass->isEnabled());
+    Control<QComboBox>(*form, "cbModernRateControl")->setCurrentIndex(1);
+    EXPECT_FALSE(s.Modern.ConstantQuality);
+    EXPECT_TRUE(quality->isHidden());
+    EXPECT_FALSE(bitrate->isHidden());
+    EXPECT_TRUE(twoPass->isEnabled());
+
+    // An encoder the program lacks is greyed, with its name.
+    TEncoderList lacking;
+    lacking.Known = true;
+    lacking.Names = {u"libx264"_s, u"aac"_s, u"libopus"_s};
+    form->SetEncoders(lacking);
+    Control<QComboBox>(*form, "cbModernContainer")->setCurrentIndex(1); // Matroska
+    EXPECT_EQ(s.Modern.VideoCodec, mvVP9);                              // Matroska holds it
+    EXPECT_TRUE(item(video, mvH264)->isEnabled());
+    EXPECT_FALSE(item(video, mvH265)->isEnabled());
+    EXPECT_EQ(item(video, mvH265)->toolTip(), u"The installed FFmpeg has no libx265 encoder.");
+    video->setCurrentIndex(mvH265);
+    EXPECT_EQ(preset->currentText(), u"Auto");
+    preset->setCurrentIndex(preset->findText(u"slow"_s));
+    EXPECT_EQ(s.Modern.Preset, u"slow");
+
+    // A profile keeps the page; loading one shows it again.
+    const QByteArray text = ProfileText(*form);
+    EXPECT_TRUE(text.contains("OutputFormat=MKV")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[MODERN]\r\nVideoCodec=H265\r\n")) << text.toStdString();
+    form->findChild<QAction*>(u"actSetDefaultEncoderSettings"_s)->trigger();
+    EXPECT_EQ(s.OutputFormat, TOutputFormat::AVI);
+    form->Profiles().LoadFrom(Dir.Path(u"profile%1.ini"_s.arg(Saved)));
+    EXPECT_EQ(s.OutputFormat, TOutputFormat::MKV);
+    EXPECT_EQ(Control<QTabWidget>(*form, "pcVideoFormat")->currentIndex(), 2);
+    EXPECT_EQ(preset->currentText(), u"slow");
 }
 
 TEST_F(FormMainTest, ActionsOnAnEmptyList) {
@@ -587,18 +657,20 @@ TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
     QStringList unnamed;
     QList<QWidget*> roots{form.get()};
     roots += form->SecondaryWindows();
-    for (QWidget* root : roots) {
-        for (QWidget* w : root->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(root) || w->focusPolicy() == Qt::NoFocus ||
-                w->inherits("QAbstractItemView") || w->inherits("QScrollBar") ||
-                w->window() != root)
-                continue;
-            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-            if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
-                unnamed.append(root->objectName() + u'.' + w->objectName() + u'(' +
-                               QLatin1StringView(w->metaObject()->className()) + u')');
+    for (const int page : {2, 0}) // the MP4 / MKV / WebM page, then the AVI page
+        for (QWidget* root : roots) {
+            Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(page);
+            for (QWidget* w : root->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(root) || w->focusPolicy() == Qt::NoFocus ||
+                    w->inherits("QAbstractItemView") || w->inherits("QScrollBar") ||
+                    w->window() != root)
+                    continue;
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+                    unnamed.append(root->objectName() + u'.' + w->objectName() + u'(' +
+                                   QLatin1StringView(w->metaObject()->className()) + u')');
+            }
         }
-    }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(u", "_s).toStdString();
     auto* volume = Control<QSlider>(*form, "tbAudioVolume");
     ASSERT_TRUE(volume);
@@ -608,7 +680,8 @@ TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
     EXPECT_EQ(volume->accessibleName(), u"Lautstaerke");
 }
 
-// At the window's first size, 934 x 712, every caption and list fits in every shipped language:
+// At the window's first size, 934 x 712, every caption and list fits in every shipped language,
+// on both kinds of output format pages:
 // no label, check box, button or closed list narrower than what it shows, and the advanced
 // settings reflow instead of scrolling sideways.
 TEST_F(FormMainTest, EveryCaptionFitsInEveryLanguage) {
@@ -624,55 +697,61 @@ TEST_F(FormMainTest, EveryCaptionFitsInEveryLanguage) {
     ASSERT_TRUE(options);
     ASSERT_EQ(form->Languages().Items().size(), 8);
     QStringList cut;
-    for (const TLangIniListItem& language : form->Languages().Items()) {
-        form->SwitchLanguage(language.LangName_Native);
-        // Layouts settle: a reflow asks for another one, however busy the machine is.
-        for (int pass = 0; pass < 5; ++pass) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        QTest::qWait(20);
-        for (QWidget* root : {static_cast<QWidget*>(form.get()), options}) {
-            for (QWidget* w : root->findChildren<QWidget*>()) {
-                if (!w->isVisibleTo(root) || w->window() != root)
-                    continue;
-                // What the control shows needs this width: a label's or check box's own size
-                // hint; a push button's text (its size hint adds the style's least width); the
-                // current item of a closed list.
-                int needed = 0;
-                const auto* label = qobject_cast<QLabel*>(w);
-                const auto* combo = qobject_cast<QComboBox*>(w);
-                if (label && !label->wordWrap() && !label->text().isEmpty()) {
-                    needed = w->sizeHint().width();
-                } else if (const auto* button = qobject_cast<QPushButton*>(w)) {
-                    needed = w->fontMetrics().horizontalAdvance(button->text().remove(u'&')) + 8;
-                } else if (qobject_cast<QAbstractButton*>(w) && !w->inherits("QToolButton")) {
-                    needed = w->sizeHint().width();
-                } else if (combo && !combo->isEditable() && combo->currentIndex() >= 0) {
-                    QStyleOptionComboBox option;
-                    option.initFrom(combo);
-                    option.frame = combo->hasFrame();
-                    option.iconSize = combo->iconSize();
-                    option.currentText = combo->currentText();
-                    const QSize text(combo->fontMetrics().horizontalAdvance(combo->currentText()),
-                                     combo->fontMetrics().height());
-                    needed = combo->style()
-                                 ->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo)
-                                 .width();
-                    // A list sized to its items measures them itself.
-                    if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContents)
-                        needed = combo->sizeHint().width();
-                }
-                if (w->width() < needed)
-                    cut.append(language.LangName_InEnglish + u": "_s + w->objectName() + u" ("_s +
-                               QString::number(w->width()) + u" < "_s + QString::number(needed) +
-                               u')');
+    // The AVI page, then the MP4 / MKV / WebM page with the audio panel's list of its codecs.
+    for (const int page : {0, 2})
+        for (const TLangIniListItem& language : form->Languages().Items()) {
+            Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(page);
+            form->SwitchLanguage(language.LangName_Native);
+            // Layouts settle: a reflow asks for another one, however busy the machine is.
+            for (int pass = 0; pass < 5; ++pass) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
             }
+            QTest::qWait(20);
+            for (QWidget* root : {static_cast<QWidget*>(form.get()), options}) {
+                for (QWidget* w : root->findChildren<QWidget*>()) {
+                    if (!w->isVisibleTo(root) || w->window() != root)
+                        continue;
+                    // What the control shows needs this width: a label's or check box's own size
+                    // hint; a push button's text (its size hint adds the style's least width); the
+                    // current item of a closed list.
+                    int needed = 0;
+                    const auto* label = qobject_cast<QLabel*>(w);
+                    const auto* combo = qobject_cast<QComboBox*>(w);
+                    if (label && !label->wordWrap() && !label->text().isEmpty()) {
+                        needed = w->sizeHint().width();
+                    } else if (const auto* button = qobject_cast<QPushButton*>(w)) {
+                        needed =
+                            w->fontMetrics().horizontalAdvance(button->text().remove(u'&')) + 8;
+                    } else if (qobject_cast<QAbstractButton*>(w) && !w->inherits("QToolButton")) {
+                        needed = w->sizeHint().width();
+                    } else if (combo && !combo->isEditable() && combo->currentIndex() >= 0) {
+                        QStyleOptionComboBox option;
+                        option.initFrom(combo);
+                        option.frame = combo->hasFrame();
+                        option.iconSize = combo->iconSize();
+                        option.currentText = combo->currentText();
+                        const QSize text(
+                            combo->fontMetrics().horizontalAdvance(combo->currentText()),
+                            combo->fontMetrics().height());
+                        needed = combo->style()
+                                     ->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo)
+                                     .width();
+                        // A list sized to its items measures them itself.
+                        if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContents)
+                            needed = combo->sizeHint().width();
+                    }
+                    if (w->width() < needed)
+                        cut.append(language.LangName_InEnglish + u": "_s + w->objectName() +
+                                   u" ("_s + QString::number(w->width()) + u" < "_s +
+                                   QString::number(needed) + u')');
+                }
+            }
+            const auto* advanced = Control<QScrollArea>(*form, "sbAdvanced");
+            if (advanced->horizontalScrollBar()->isVisible())
+                cut.append(language.LangName_InEnglish +
+                           u": the advanced settings scroll sideways"_s);
         }
-        const auto* advanced = Control<QScrollArea>(*form, "sbAdvanced");
-        if (advanced->horizontalScrollBar()->isVisible())
-            cut.append(language.LangName_InEnglish + u": the advanced settings scroll sideways"_s);
-    }
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u"\n"_s).toStdString();
 }
 

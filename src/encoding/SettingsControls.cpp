@@ -3,6 +3,7 @@
 #include "localisation/AppStrings.h"
 
 #include <QLocale>
+#include <functional>
 
 namespace {
 
@@ -21,13 +22,18 @@ QStringList Steps(int from, int to, int step) {
     return items;
 }
 
+// The display texts of a codec table's rows.
+QStringList TableItems(int count, const std::function<QString(int)>& text) {
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items.append(text(i));
+    return items;
+}
+
 } // namespace
 
 QStringList AviVideoCodecItems(const TAppStrings& strings) {
-    QStringList items;
-    for (int i = 0; i < VideoCodecCount; ++i)
-        items.append(VideoCodecDisplayText(i, strings));
-    return items;
+    return TableItems(VideoCodecCount, [&](int i) { return VideoCodecDisplayText(i, strings); });
 }
 
 QStringList AviVideoThreadsItems(const TAppStrings& strings) {
@@ -59,6 +65,45 @@ QStringList AviVideoAspectItems(const TAppStrings& strings) {
             QStringLiteral("2:1"),   QStringLiteral("12:5")};
 }
 
+QStringList ModernContainerItems() {
+    return {QStringLiteral("MP4"), QStringLiteral("MKV"), QStringLiteral("WebM")};
+}
+
+TOutputFormat ModernFormatAt(int index) {
+    return index == 1 ? TOutputFormat::MKV : index == 2 ? TOutputFormat::WEBM : TOutputFormat::MP4;
+}
+
+int ModernContainerIndex(TOutputFormat format) {
+    return format == TOutputFormat::MKV ? 1 : format == TOutputFormat::WEBM ? 2 : 0;
+}
+
+QStringList ModernVideoCodecItems(const TAppStrings& strings) {
+    return TableItems(ModernVideoCodecCount,
+                      [&](int i) { return ModernVideoCodecDisplayText(i, strings); });
+}
+
+QStringList ModernAudioCodecItems(const TAppStrings& strings) {
+    return TableItems(ModernAudioCodecCount,
+                      [&](int i) { return ModernAudioCodecDisplayText(i, strings); });
+}
+
+QStringList ModernQualityItems(const TAppStrings& strings) {
+    return QStringList{strings.Main.Auto} + Steps(16, 40, 2) +
+           QStringList{QStringLiteral("45"), QStringLiteral("50")};
+}
+
+QStringList ModernRateControlItems(const TAppStrings& strings) {
+    QString bitrate = strings.Main.lblAviVideoBitrate.trimmed();
+    if (bitrate.endsWith(u':'))
+        bitrate.chop(1);
+    return {strings.Main.cbModernRateControl_Quality,
+            bitrate.trimmed() + QStringLiteral(" (kbit/s)")};
+}
+
+QStringList ModernPresetItems(int videoCodec, const TAppStrings& strings) {
+    return QStringList{strings.Main.Auto} + ModernPresets(videoCodec);
+}
+
 QStringList MpgVideoItems(const TAppStrings& strings) {
     return {QStringLiteral("PAL - DVD"), QStringLiteral("NTSC - DVD"), strings.Main.Custom};
 }
@@ -68,10 +113,7 @@ QStringList MpegVersionItems() {
 }
 
 QStringList AudioCodecItems(const TAppStrings& strings) {
-    QStringList items;
-    for (int i = 0; i < AudioCodecCount; ++i)
-        items.append(AudioCodecDisplayText(i, strings));
-    return items;
+    return TableItems(AudioCodecCount, [&](int i) { return AudioCodecDisplayText(i, strings); });
 }
 
 QStringList AudioBitrateItems(const TAppStrings& strings) {
@@ -129,6 +171,12 @@ QHash<QString, bool> EncoderControlsEnabled(const TEncoderSettings& s) {
     on[QStringLiteral("cbAudioBitrate")] = audio && audioCodec != acPcm && audioCodec != acCopy;
     on[QStringLiteral("cbAudioSampling")] = audio && audioCodec != acCopy;
     on[QStringLiteral("cbAudioChannels")] = audio && audioCodec != acCopy;
+    if (s.IsModern()) {
+        // Their audio codec list is another (cbModernAudioCodec).
+        const bool encoded = audio && s.Modern.AudioCodec != maCopy;
+        for (const char16_t* name : {u"cbAudioBitrate", u"cbAudioSampling", u"cbAudioChannels"})
+            on[QString::fromUtf16(name)] = encoded;
+    }
     on[QStringLiteral("chAudioDontCopy")] = !(s.IsMpg() && !mpgCustom);
 
     const bool tag = VideoTagEnabled(s);
@@ -169,13 +217,28 @@ QHash<QString, bool> EncoderControlsEnabled(const TEncoderSettings& s) {
         on[QString::fromUtf16(name)] = mpgVideo;
     for (const char16_t* name : {u"cbMpgVideoBitrate", u"cbMpgVideoFPS", u"cbMpegVersion"})
         on[QString::fromUtf16(name)] = mpgVideo && mpgCustom;
+
+    const TModernSettings& m = s.Modern;
+    const bool modernVideo = !m.DoNotCopyVideo;
+    const bool encodes = modernVideo && m.VideoCodec != mvCopy;
+    on[QStringLiteral("cbModernVideoCodec")] = modernVideo;
+    for (const char16_t* name :
+         {u"cbModernRateControl", u"cbModernQuality", u"cbModernVideoBitrate", u"cbModernPreset",
+          u"cbModernVideoFPS", u"cbModernVideoAspect"})
+        on[QString::fromUtf16(name)] = encodes;
+    on[QStringLiteral("chModernVideo2Pass")] = ModernTwoPassPossible(m);
+    on[QStringLiteral("cbModernAudioCodec")] = !s.Audio.DoNotCopyAudio;
     return on;
 }
 
 QHash<QString, bool> EncoderControlsVisible(const TEncoderSettings& s) {
     const bool h264 = s.Avi.VideoCodec == vcH264;
     return {{QStringLiteral("cbAviVideoThreads"), h264},
-            {QStringLiteral("lblAviVideoThreads"), h264}};
+            {QStringLiteral("lblAviVideoThreads"), h264},
+            {QStringLiteral("cbModernQuality"), s.Modern.ConstantQuality},
+            {QStringLiteral("cbModernVideoBitrate"), !s.Modern.ConstantQuality},
+            {QStringLiteral("cbAudioCodec"), !s.IsModern()},
+            {QStringLiteral("cbModernAudioCodec"), s.IsModern()}};
 }
 
 QString TenthsText(int tenths) {

@@ -20,6 +20,17 @@ QStringList VideoFPSItems(const TAppStrings& strings);
 QStringList AviVideoAspectItems(const TAppStrings& strings);
 QStringList MpgVideoItems(const TAppStrings& strings);
 QStringList MpegVersionItems();
+// The MP4 / MKV / WebM page: containers (MP4, MKV, WebM in the order of ModernFormatAt), codecs
+// by table row, constant qualities and the codec's presets, Auto first.
+QStringList ModernContainerItems();
+TOutputFormat ModernFormatAt(int index);
+int ModernContainerIndex(TOutputFormat format);
+QStringList ModernVideoCodecItems(const TAppStrings& strings);
+QStringList ModernAudioCodecItems(const TAppStrings& strings);
+QStringList ModernQualityItems(const TAppStrings& strings);
+// Constant quality, then a bit rate: what the value beside the list is.
+QStringList ModernRateControlItems(const TAppStrings& strings);
+QStringList ModernPresetItems(int videoCodec, const TAppStrings& strings);
 QStringList AudioCodecItems(const TAppStrings& strings);
 QStringList AudioBitrateItems(const TAppStrings& strings);
 QStringList AudioSamplingItems(const TAppStrings& strings);
@@ -33,7 +44,8 @@ QStringList AfterConversionItems(const TAppStrings& strings);
 
 // Enabled state of every settings control whose state depends on the settings.
 QHash<QString, bool> EncoderControlsEnabled(const TEncoderSettings& s);
-// Controls that are shown only for some settings (the H.264 threads list and its label).
+// Controls that are shown only for some settings (the H.264 threads list and its label; the
+// constant quality or the bit rate; the audio codecs of AVI and MPG or of MP4, MKV and WebM).
 QHash<QString, bool> EncoderControlsVisible(const TEncoderSettings& s);
 
 // Brightness and saturation in tenths, as their labels show them: at most two decimals, trailing

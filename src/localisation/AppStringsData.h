@@ -215,7 +215,7 @@
     X(Unreadable, u"Unreadable", u"Unreadable") \
     X(NoStreamFound, u"NoStreamFound", u"Neither the encoder nor MediaInfo found an audio or video stream in this file.") \
     X(lblModernContainer, u"lblModernContainer", u"Container:") \
-    X(chModernConstantQuality, u"chModernConstantQuality", u"Constant quality (CRF):") \
+    X(cbModernRateControl_Quality, u"cbModernRateControl_Quality", u"Quality (CRF)") \
     X(lblModernPreset, u"lblModernPreset", u"Speed preset:") \
     X(QualityOutOfRange, u"QualityOutOfRange", u"Constant quality: %s\\nThe value must be a whole number from 0 to 51 for H.264 and H.265, or to 63 for AV1 and VP9!") \
     X(EncoderMissing, u"EncoderMissing", u"The installed FFmpeg has no %s encoder.") \

@@ -120,12 +120,35 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     SetLang();
     InitControls();
     ProfileControl->Refill();
+    AskEncoders();
 
     // A file named on the command line joins the list; a folder or anything further does not.
     const QString first = options.Arguments.value(0);
     if (!first.isEmpty() && QFileInfo(first).isFile())
         List->AddFiles({first});
     List->CalcFooter();
+}
+
+// Which encoders the encoder program has, asked off the window's thread: the codecs it lacks are
+// greyed on the MP4 / MKV / WebM page when the answer comes.
+void TFormMain::AskEncoders() {
+    const QString ffmpeg = GetFFmpegExe(AppParams);
+    if (ffmpeg.isEmpty())
+        return;
+    List->Pool()->start([this, calls = Calls, ffmpeg] {
+        const TEncoderList encoders = EncodersOf(ffmpeg);
+        calls->Post([this, encoders] {
+            if (!Encoders.Known)
+                SetEncoders(encoders);
+        });
+    });
+}
+
+void TFormMain::SetEncoders(const TEncoderList& encoders) {
+    Encoders = encoders;
+    Video->SetEncoders(encoders);
+    Audio->SetEncoders(encoders);
+    InitControls();
 }
 
 void TFormMain::SwitchLanguage(const QString& nativeName) {
@@ -311,6 +334,9 @@ void TFormMain::ShowSettings() {
 void TFormMain::ReadControls() {
     for (TSettingsPanel* panel : Panels)
         panel->ReadSettings(Settings);
+    // A container that cannot hold the codecs chosen takes its own (WebM: VP9 and Opus); the
+    // panels show them when their states are applied next.
+    FitModernCodecsToContainer(Settings);
 }
 
 void TFormMain::ApplySettings(const TEncoderSettings& settings) {

@@ -3,6 +3,7 @@
 #include "app/ProgramSettings.h"
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/EncoderCaps.h"
 #include "encoding/EncoderSettings.h"
 #include "execution/ErrorLog.h"
 #include "filelist/GridInfo.h"
@@ -67,6 +68,9 @@ public:
 
     const TAppStrings& Strings() const { return *AppStrings; }
     bool SystemLanguageFirst() const { return SystemLanguageFirst_; }
+    // The encoders the encoder program has (asked at start; tests set them): the settings
+    // panels grey what it lacks, a batch that needs it is refused.
+    void SetEncoders(const TEncoderList& encoders);
     const TEncoderSettings& EncoderSettings() const { return Settings; }
     bool StayOnTop() const { return StayOnTopEnabled; }
     const TMainActions& Actions() const { return Act; }
@@ -152,6 +156,7 @@ private:
     void actEscExecute();
     void btnInfoAudioBitratesClick();
     void btnFFParamsClick();
+    void AskEncoders();
     void UpdateCbAudioTrackNo();
     void CreateBatchWindows();
     void CreateDesktopSession(const TBusAddresses& buses);
@@ -183,6 +188,7 @@ private:
     TListActions* ListActions = nullptr;
     TLangIniList LanguageList;
     bool SystemLanguageFirst_ = true;
+    TEncoderList Encoders;
     TEncoderSettings Settings;
     QStringList ResolutionEntries;
     QStringList FourccTags;

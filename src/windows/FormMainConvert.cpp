@@ -125,8 +125,8 @@ bool TFormMain::StartBatch(const QString& scriptFileName) {
         List->Model()->SetStatus(modelRows.value(row, -1), status);
     };
     // Settings this encoder cannot carry out are said before any file starts.
-    if (const QString problem =
-            ModernSettingsProblem(Settings, EncodersOf(GetFFmpegExe(AppParams)), *AppStrings);
+    const TEncoderList encoders = Encoders.Known ? Encoders : EncodersOf(GetFFmpegExe(AppParams));
+    if (const QString problem = ModernSettingsProblem(Settings, encoders, *AppStrings);
         !problem.isEmpty()) {
         ::ShowWarning(this, FormatCatalogText(problem));
         return false;

@@ -18,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTextDocumentFragment>
 #include <exception>
 
@@ -75,6 +76,14 @@ void FillCombo(QComboBox* combo, const QStringList& items) {
         combo->setCurrentText(typed);
     } else {
         combo->setCurrentIndex(std::max(0, std::min(index, int(items.size()) - 1)));
+    }
+}
+
+void MarkComboItem(QComboBox* combo, int row, const QString& why) {
+    auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+    if (QStandardItem* item = model ? model->item(row) : nullptr) {
+        item->setEnabled(why.isEmpty());
+        item->setToolTip(why);
     }
 }
 

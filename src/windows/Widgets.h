@@ -31,6 +31,9 @@ QCheckBox* NewCheck(QWidget* parent, const char* name);
 QSlider* NewTrackBar(QWidget* parent, const char* name, int min, int max, int position);
 QSpinBox* NewUpDown(QWidget* parent, const char* name, int min, int max, int step, int value);
 
+// Greys an item of a list when `why` says why it is not to be chosen (shown as its tooltip);
+// an empty `why` makes it choosable again.
+void MarkComboItem(QComboBox* combo, int row, const QString& why);
 // Replaces the items and keeps the typed text of an editable list.
 void FillCombo(QComboBox* combo, const QStringList& items);
 // Selects the item equal to `text`, or shows it as typed text when the list has no such item.

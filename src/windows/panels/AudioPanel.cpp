@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 
 TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSettingsPanel(parent) {
@@ -17,6 +18,8 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     auto* header = NewHeader("lblAudioSettings");
     grid->addWidget(header, 0, 0, 1, 4);
     cbAudioCodec = NewCombo(this, "cbAudioCodec");
+    cbModernAudioCodec = NewCombo(this, "cbModernAudioCodec");
+    cbModernAudioCodec->hide();
     cbAudioBitrate = NewCombo(this, "cbAudioBitrate", true);
     // Beside the bit rate, and next after it for Tab.
     auto* info = Named(new QPushButton(QStringLiteral("Info"), this), "btnInfoAudioBitrates");
@@ -30,6 +33,7 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
 
     grid->addWidget(NewLabel(this, "lblAudioCodec"), 1, 0);
     grid->addWidget(cbAudioCodec, 1, 1, 1, 3);
+    grid->addWidget(cbModernAudioCodec, 1, 1, 1, 3);
     grid->addWidget(NewLabel(this, "lblAudioBitrate"), 2, 0);
     grid->addWidget(cbAudioBitrate, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("kbit/s"), this), 2, 2);
@@ -48,6 +52,7 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     grid->setColumnStretch(1, 1);
 
     cbAudioCodec->addItems(AudioCodecItems(strings));
+    cbModernAudioCodec->addItems(ModernAudioCodecItems(strings));
     cbAudioBitrate->addItems(AudioBitrateItems(strings));
     cbAudioSampling->addItems(AudioSamplingItems(strings));
     cbAudioChannels->addItems(AudioChannelsItems(strings));
@@ -56,6 +61,7 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
 
 void TAudioPanel::ShowSettings(const TEncoderSettings& s) {
     cbAudioCodec->setCurrentIndex(s.Audio.AudioCodec);
+    cbModernAudioCodec->setCurrentIndex(s.Modern.AudioCodec);
     SetComboText(cbAudioBitrate, s.Audio.AudioBitrate);
     SetComboText(cbAudioSampling, s.Audio.AudioSampling);
     cbAudioChannels->setCurrentIndex(s.Audio.AudioChannels);
@@ -65,6 +71,7 @@ void TAudioPanel::ShowSettings(const TEncoderSettings& s) {
 
 void TAudioPanel::ReadSettings(TEncoderSettings& s) const {
     s.Audio.AudioCodec = cbAudioCodec->currentIndex();
+    s.Modern.AudioCodec = std::max(0, cbModernAudioCodec->currentIndex());
     s.Audio.AudioBitrate = cbAudioBitrate->currentText();
     s.Audio.AudioSampling = cbAudioSampling->currentText();
     s.Audio.AudioChannels = cbAudioChannels->currentIndex();
@@ -79,11 +86,19 @@ void TAudioPanel::SetLang(const TAppStrings& strings) {
         lblAudioVolumeInfo->setText(*caption);
     lblAudioVolume->setText(VolumeToStr(tbAudioVolume->value()) + u'x');
     FillCombo(cbAudioCodec, AudioCodecItems(strings));
+    FillCombo(cbModernAudioCodec, ModernAudioCodecItems(strings));
     FillCombo(cbAudioBitrate, AudioBitrateItems(strings));
     FillCombo(cbAudioSampling, AudioSamplingItems(strings));
     FillCombo(cbAudioChannels, AudioChannelsItems(strings));
 }
 
-void TAudioPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings&) {
+void TAudioPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) {
     lblAudioVolume->setText(VolumeToStr(s.Audio.Volume) + u'x');
+    // The codec a container change made fit, shown; those it cannot hold or the encoder lacks
+    // greyed.
+    const QSignalBlocker quiet(cbModernAudioCodec);
+    cbModernAudioCodec->setCurrentIndex(s.Modern.AudioCodec);
+    for (int i = 0; i < cbModernAudioCodec->count(); ++i)
+        MarkComboItem(cbModernAudioCodec, i,
+                      ModernAudioCodecUnavailable(s.OutputFormat, i, Encoders, strings));
 }

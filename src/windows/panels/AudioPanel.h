@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encoding/EncoderCaps.h"
 #include "windows/panels/SettingsPanel.h"
 
 class QComboBox;
@@ -18,12 +19,15 @@ public:
     void ReadSettings(TEncoderSettings& s) const override;
     void SetLang(const TAppStrings& strings) override;
     void ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) override;
+    // The encoders the encoder program has: the codecs it lacks are greyed, with the reason.
+    void SetEncoders(const TEncoderList& encoders) { Encoders = encoders; }
 
 Q_SIGNALS:
     void BitrateReferenceRequested();
 
 private:
     QComboBox* cbAudioCodec;
+    QComboBox* cbModernAudioCodec; // in its place for MP4, MKV and WebM
     QComboBox* cbAudioBitrate;
     QComboBox* cbAudioSampling;
     QComboBox* cbAudioChannels;
@@ -31,4 +35,5 @@ private:
     QLabel* lblAudioVolume;
     QLabel* lblAudioVolumeInfo;
     QCheckBox* chAudioDontCopy;
+    TEncoderList Encoders;
 };

@@ -6,11 +6,14 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent) : TSettingsPanel(parent) {
+TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent)
+    : TSettingsPanel(parent), Strings(&strings) {
     setObjectName(QStringLiteral("pnVideo"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -19,6 +22,7 @@ TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     pcVideoFormat = Named(new QTabWidget(this), "pcVideoFormat");
     pcVideoFormat->addTab(NewAviPage(), QStringLiteral("AVI"));
     pcVideoFormat->addTab(NewMpgPage(), QStringLiteral("MPG"));
+    pcVideoFormat->addTab(NewModernPage(), QStringLiteral("MP4 / MKV / WebM"));
     layout->addWidget(pcVideoFormat, 1);
 
     cbAviVideoCodec->addItems(AviVideoCodecItems(strings));
@@ -31,6 +35,15 @@ TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     cbMpegVersion->addItems(MpegVersionItems());
     cbMpgVideoBitrate->addItems(MpgVideoBitrateItems(strings));
     cbMpgVideoFPS->addItems(VideoFPSItems(strings));
+    cbModernContainer->addItems(ModernContainerItems());
+    cbModernVideoCodec->addItems(ModernVideoCodecItems(strings));
+    cbModernRateControl->addItems(ModernRateControlItems(strings));
+    cbModernQuality->addItems(ModernQualityItems(strings));
+    cbModernVideoBitrate->addItems(AviVideoBitrateItems(strings));
+    cbModernPreset->addItems(ModernPresetItems(mvH264, strings));
+    PresetsOf = mvH264;
+    cbModernVideoFPS->addItems(VideoFPSItems(strings));
+    cbModernVideoAspect->addItems(AviVideoAspectItems(strings));
     WatchEdits();
     connect(pcVideoFormat, &QTabWidget::currentChanged, this, &TSettingsPanel::Edited);
 }
@@ -90,8 +103,64 @@ QWidget* TVideoPanel::NewMpgPage() {
     return page;
 }
 
+QWidget* TVideoPanel::NewModernPage() {
+    auto* page = Named(new QWidget, "tsModern");
+    auto* grid = new QGridLayout(page);
+    cbModernContainer = NewCombo(page, "cbModernContainer");
+    cbModernVideoCodec = NewCombo(page, "cbModernVideoCodec");
+    cbModernRateControl = WideEnough(NewCombo(page, "cbModernRateControl"));
+    // Its items tell what the box beside it holds: never cut.
+    cbModernRateControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cbModernQuality = NewCombo(page, "cbModernQuality", true);
+    cbModernVideoBitrate = NewCombo(page, "cbModernVideoBitrate", true);
+    cbModernPreset = NewCombo(page, "cbModernPreset");
+    cbModernVideoFPS = NewCombo(page, "cbModernVideoFPS", true);
+    cbModernVideoAspect = NewCombo(page, "cbModernVideoAspect", true);
+    chModernVideo2Pass = NewCheck(page, "chModernVideo2Pass");
+    chModernVideoDontCopy = NewCheck(page, "chModernVideoDontCopy");
+    lblModernVideoCodec = NewLabel(page, "lblModernVideoCodec");
+    lblModernVideoFPS = NewLabel(page, "lblModernVideoFPS");
+    lblModernVideoAspect = NewLabel(page, "lblModernVideoAspect");
+    // As many rows as the AVI page: the constant quality and the bit rate share one (the list
+    // before them tells which is in force), the frame rate and the aspect another.
+    grid->addWidget(NewLabel(page, "lblModernContainer"), 0, 0);
+    grid->addWidget(cbModernContainer, 0, 1);
+    grid->addWidget(lblModernVideoCodec, 1, 0);
+    grid->addWidget(cbModernVideoCodec, 1, 1);
+    grid->addWidget(cbModernRateControl, 2, 0);
+    grid->addWidget(cbModernQuality, 2, 1);
+    grid->addWidget(cbModernVideoBitrate, 2, 1);
+    grid->addWidget(NewLabel(page, "lblModernPreset"), 3, 0);
+    grid->addWidget(cbModernPreset, 3, 1);
+    auto* rate = new QHBoxLayout;
+    rate->addWidget(cbModernVideoFPS, 1);
+    rate->addWidget(lblModernVideoAspect);
+    rate->addWidget(cbModernVideoAspect, 1);
+    grid->addWidget(lblModernVideoFPS, 4, 0);
+    grid->addLayout(rate, 4, 1);
+    grid->addWidget(chModernVideo2Pass, 5, 0, 1, 2);
+    grid->addWidget(chModernVideoDontCopy, 6, 0, 1, 2);
+    grid->setRowStretch(7, 1);
+    grid->setColumnStretch(1, 1);
+    lblModernVideoAspect->setBuddy(cbModernVideoAspect);
+    return page;
+}
+
+void TVideoPanel::SetEncoders(const TEncoderList& encoders) {
+    Encoders = encoders;
+}
+
+void TVideoPanel::FillPresets(int codec, const QString& chosen) {
+    const QSignalBlocker quiet(cbModernPreset);
+    PresetsOf = codec;
+    const QStringList items = ModernPresetItems(codec, *Strings);
+    cbModernPreset->clear();
+    cbModernPreset->addItems(items);
+    cbModernPreset->setCurrentIndex(std::max(0, int(items.indexOf(chosen.trimmed()))));
+}
+
 void TVideoPanel::ShowSettings(const TEncoderSettings& s) {
-    pcVideoFormat->setCurrentIndex(s.IsMpg() ? 1 : 0);
+    pcVideoFormat->setCurrentIndex(s.IsMpg() ? 1 : s.IsModern() ? 2 : 0);
     cbAviVideoCodec->setCurrentIndex(s.Avi.VideoCodec);
     SetComboText(cbAviVideoBitrate, s.Avi.VideoBitrate);
     SetComboText(cbAviVideoFPS, s.Avi.VideoFPS);
@@ -105,10 +174,24 @@ void TVideoPanel::ShowSettings(const TEncoderSettings& s) {
     SetComboText(cbMpgVideoFPS, s.Mpg.VideoFPS);
     chMpgVideo2Pass->setChecked(s.Mpg.Video2Pass);
     chMpgVideoDontCopy->setChecked(s.Mpg.DoNotCopyVideo);
+    const TModernSettings& m = s.Modern;
+    cbModernContainer->setCurrentIndex(ModernContainerIndex(s.OutputFormat));
+    cbModernVideoCodec->setCurrentIndex(m.VideoCodec);
+    cbModernRateControl->setCurrentIndex(m.ConstantQuality ? 0 : 1);
+    SetComboText(cbModernQuality, m.Quality);
+    SetComboText(cbModernVideoBitrate, m.VideoBitrate);
+    SetComboText(cbModernVideoFPS, m.VideoFPS);
+    SetComboText(cbModernVideoAspect, m.VideoAspect);
+    chModernVideo2Pass->setChecked(m.Video2Pass);
+    chModernVideoDontCopy->setChecked(m.DoNotCopyVideo);
+    FillPresets(m.VideoCodec, m.Preset);
 }
 
 void TVideoPanel::ReadSettings(TEncoderSettings& s) const {
-    s.OutputFormat = pcVideoFormat->currentIndex() == 1 ? TOutputFormat::MPG : TOutputFormat::AVI;
+    const int page = pcVideoFormat->currentIndex();
+    s.OutputFormat = page == 1   ? TOutputFormat::MPG
+                     : page == 2 ? ModernFormatAt(cbModernContainer->currentIndex())
+                                 : TOutputFormat::AVI;
     s.Avi.VideoCodec = cbAviVideoCodec->currentIndex();
     s.Avi.VideoBitrate = cbAviVideoBitrate->currentText();
     s.Avi.VideoFPS = cbAviVideoFPS->currentText();
@@ -122,6 +205,16 @@ void TVideoPanel::ReadSettings(TEncoderSettings& s) const {
     s.Mpg.VideoFPS = cbMpgVideoFPS->currentText();
     s.Mpg.Video2Pass = chMpgVideo2Pass->isChecked();
     s.Mpg.DoNotCopyVideo = chMpgVideoDontCopy->isChecked();
+    TModernSettings& m = s.Modern;
+    m.VideoCodec = std::max(0, cbModernVideoCodec->currentIndex());
+    m.ConstantQuality = cbModernRateControl->currentIndex() != 1;
+    m.Quality = cbModernQuality->currentText();
+    m.VideoBitrate = cbModernVideoBitrate->currentText();
+    m.Preset = cbModernPreset->currentText();
+    m.VideoFPS = cbModernVideoFPS->currentText();
+    m.VideoAspect = cbModernVideoAspect->currentText();
+    m.Video2Pass = chModernVideo2Pass->isChecked();
+    m.DoNotCopyVideo = chModernVideoDontCopy->isChecked();
 }
 
 void TVideoPanel::SetLang(const TAppStrings& strings) {
@@ -134,8 +227,36 @@ void TVideoPanel::SetLang(const TAppStrings& strings) {
     FillCombo(cbMpgVideo, MpgVideoItems(strings));
     FillCombo(cbMpgVideoBitrate, MpgVideoBitrateItems(strings));
     FillCombo(cbMpgVideoFPS, VideoFPSItems(strings));
+    Strings = &strings;
+    FillCombo(cbModernVideoCodec, ModernVideoCodecItems(strings));
+    FillCombo(cbModernRateControl, ModernRateControlItems(strings));
+    FillCombo(cbModernQuality, ModernQualityItems(strings));
+    FillCombo(cbModernVideoBitrate, AviVideoBitrateItems(strings));
+    FillCombo(cbModernPreset, ModernPresetItems(std::max(0, PresetsOf), strings));
+    FillCombo(cbModernVideoFPS, VideoFPSItems(strings));
+    FillCombo(cbModernVideoAspect, AviVideoAspectItems(strings));
+    // The page's labels say what the AVI page's say.
+    const TMainModuleStrings& t = strings.Main;
+    lblModernVideoCodec->setText(t.lblAviVideoCodec);
+    lblModernVideoFPS->setText(t.lblAviVideoFPS);
+    lblModernVideoAspect->setText(t.lblAviVideoAspect);
+    chModernVideo2Pass->setText(t.chAviVideo2Pass);
+    chModernVideoDontCopy->setText(t.chAviVideoDontCopy);
 }
 
 void TVideoPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) {
     lblMpgInfo->setText(MpgInfoText(s, strings));
+    const TModernSettings& m = s.Modern;
+    // Another codec, other presets: the one chosen stays when the new codec has it.
+    if (PresetsOf != m.VideoCodec)
+        FillPresets(m.VideoCodec, cbModernPreset->currentText());
+    // The codec a container change made fit, shown; those it cannot hold or the encoder lacks
+    // greyed.
+    const QSignalBlocker quiet(cbModernVideoCodec);
+    cbModernVideoCodec->setCurrentIndex(m.VideoCodec);
+    const TOutputFormat format =
+        s.IsModern() ? s.OutputFormat : ModernFormatAt(cbModernContainer->currentIndex());
+    for (int i = 0; i < cbModernVideoCodec->count(); ++i)
+        MarkComboItem(cbModernVideoCodec, i,
+                      ModernVideoCodecUnavailable(format, i, Encoders, strings));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encoding/EncoderCaps.h"
 #include "windows/panels/SettingsPanel.h"
 
 class QComboBox;
@@ -7,7 +8,7 @@ class QCheckBox;
 class QLabel;
 class QTabWidget;
 
-// pnVideo: the output format pages AVI and MPG with their video settings.
+// pnVideo: the output format pages AVI, MPG and MP4 / MKV / WebM with their video settings.
 class TVideoPanel : public TSettingsPanel {
     Q_OBJECT
 
@@ -18,12 +19,17 @@ public:
     void ReadSettings(TEncoderSettings& s) const override;
     void SetLang(const TAppStrings& strings) override;
     void ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) override;
+    // The encoders the encoder program has: the codecs it lacks are greyed, with the reason.
+    void SetEncoders(const TEncoderList& encoders);
 
     QTabWidget* pcVideoFormat;
 
 private:
     QWidget* NewAviPage();
     QWidget* NewMpgPage();
+    QWidget* NewModernPage();
+    // The codec's presets, `chosen` selected when it is one, else Auto.
+    void FillPresets(int codec, const QString& chosen);
 
     QComboBox* cbAviVideoCodec;
     QComboBox* cbAviVideoBitrate;
@@ -39,4 +45,21 @@ private:
     QCheckBox* chMpgVideo2Pass;
     QCheckBox* chMpgVideoDontCopy;
     QLabel* lblMpgInfo;
+    QComboBox* cbModernContainer;
+    QComboBox* cbModernVideoCodec;
+    QComboBox* cbModernRateControl;
+    QComboBox* cbModernQuality;
+    QComboBox* cbModernVideoBitrate;
+    QComboBox* cbModernPreset;
+    QComboBox* cbModernVideoFPS;
+    QComboBox* cbModernVideoAspect;
+    QCheckBox* chModernVideo2Pass;
+    QCheckBox* chModernVideoDontCopy;
+    // Labels whose texts are the AVI page's.
+    QLabel* lblModernVideoCodec;
+    QLabel* lblModernVideoFPS;
+    QLabel* lblModernVideoAspect;
+    const TAppStrings* Strings;
+    TEncoderList Encoders;
+    int PresetsOf = -1; // the codec whose presets the list holds
 };
