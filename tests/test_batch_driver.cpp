@@ -734,6 +734,9 @@ TEST(SizeEstimate, FromTheCommandLinesRates) {
     input.NumberOfVideoStreams = 1;
     input.NumberOfAudioStreams = 1;
     input.VideoStreams[0].Bitrate = 2000;
+    input.VideoStreams[0].Width = 640;
+    input.VideoStreams[0].Height = 360;
+    input.VideoStreams[0].FPS = 25;
     input.AudioStreams[0].Bitrate = 96;
     input.AudioStreams[0].SamplingRate = 48000;
     input.AudioStreams[0].Channels = 2;
@@ -747,7 +750,16 @@ TEST(SizeEstimate, FromTheCommandLinesRates) {
         const char* AParams;
         int AudioCodec;
         qint64 Expected;
+        const char* AdvParams = "";
     } cases[] = {
+        // Constant quality: the measured bits per pixel of the codec and preset, halved for six
+        // steps of quality above the default, times the pixels written.
+        {"-c:v libx264", " -crf 23 -preset medium -r 25.000 -pix_fmt yuv420p", "-c:a aac",
+         " -b:a 128k", acAuto, bytes(0.206 * 640 * 360 * 25 / 1000 + 128)},
+        {"-c:v libx265", " -crf 34 -preset slow -r 25.000", "-an", "", acAuto,
+         bytes(0.119 / 2 * 320 * 180 * 25 / 1000), "-vf scale=320:180"},
+        {"-c:v libvpx-vp9", " -crf 32 -b:v 0 -deadline good -cpu-used 3 -row-mt 1 -r 50", "-an", "",
+         acAuto, bytes(0.255 * 640 * 360 * 50 / 1000)},
         {"-c:v libxvid", " -b:v 800k -r 25.000", "-c:a libmp3lame", " -b:a 128k -async 1", acAuto,
          bytes(928)},
         {"-c:v copy", "", "-c:a copy", " -async 1", acCopy, bytes(2096)},
@@ -763,8 +775,10 @@ TEST(SizeEstimate, FromTheCommandLinesRates) {
         pieces.VParams = QString::fromLatin1(c.VParams);
         pieces.ACodec = QString::fromLatin1(c.ACodec);
         pieces.AParams = QString::fromLatin1(c.AParams);
+        pieces.AdvParams = QString::fromLatin1(c.AdvParams);
         settings.Audio.AudioCodec = c.AudioCodec;
-        EXPECT_EQ(EstimateOutputBytes(settings, input, pieces), c.Expected) << c.VCodec << c.ACodec;
+        EXPECT_NEAR(double(EstimateOutputBytes(settings, input, pieces)), double(c.Expected), 1)
+            << c.VCodec << c.ACodec;
     }
     input.Duration = 0; // an unknown duration gives no estimate
     EXPECT_EQ(EstimateOutputBytes(settings, input, TArgumentPieces{}), 0);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +33,82 @@ const TAudioStreamInfoX& ChosenTrack(const TEncoderSettings& s, const TVideoFile
     return input.AudioStreams[size_t(track - 1)];
 }
 
+// The text after "option " in a piece, up to the next blank; empty without the option.
+QString OptionValue(const QString& piece, const QString& option) {
+    const qsizetype at = piece.indexOf(option + u' ');
+    return at < 0 ? QString() : piece.mid(at + option.size() + 1).section(u' ', 0, 0);
+}
+
+// Bits per pixel of constant quality at each codec's default quality, for some of its presets:
+// measured by bench/crf_bpp.sh (two 10-second 640x360 pictures of the encoder's test sources, one
+// clean, one detailed; their mean). Pictures of ordinary films need less, so the estimate errs on
+// the large side, as a free-space check should. A preset not measured counts as the nearest one
+// measured.
+struct TCrfBpp {
+    const char16_t* Encoder;
+    int DefaultQuality;
+    struct {
+        const char16_t* Preset;
+        double Bpp;
+    } Presets[3];
+};
+const TCrfBpp CrfBppTable[] = {
+    {u"libx264", 23, {{u"veryfast", 0.180}, {u"medium", 0.206}, {u"slow", 0.200}}},
+    {u"libx265", 28, {{u"veryfast", 0.103}, {u"medium", 0.102}, {u"slow", 0.119}}},
+    {u"libsvtav1", 32, {{u"10", 0.224}, {u"8", 0.204}, {u"6", 0.172}}},
+    {u"libvpx-vp9", 32, {{u"5", 0.255}, {u"4", 0.255}, {u"2", 0.246}}},
+};
+
+// The bits per pixel constant quality gives: the table's, halved for every six steps of
+// quality above the default and doubled for every six below.
+double CrfBitsPerPixel(const QString& encoder, int quality, const QString& preset) {
+    for (const TCrfBpp& codec : CrfBppTable) {
+        if (encoder != QStringView(codec.Encoder))
+            continue;
+        int row = mvH264;
+        for (int i = 0; i < ModernVideoCodecCount; ++i)
+            if (ModernVideoEncoderName(i) == encoder)
+                row = i;
+        const QStringList order = ModernPresets(row);
+        const qsizetype at = order.indexOf(preset);
+        double bpp = codec.Presets[1].Bpp;
+        qsizetype nearest = -1;
+        for (const auto& measured : codec.Presets) {
+            const qsizetype place = order.indexOf(QString::fromUtf16(measured.Preset));
+            if (at >= 0 && (nearest < 0 || std::abs(place - at) < std::abs(nearest - at))) {
+                nearest = place;
+                bpp = measured.Bpp;
+            }
+        }
+        return bpp * std::pow(2.0, (codec.DefaultQuality - quality) / 6.0);
+    }
+    return 0;
+}
+
+// The frame size and rate the command line writes: its own, else the input's.
+double OutputPixelsPerSecond(const TVideoFileInfo& input, const TArgumentPieces& p) {
+    const TVideoStreamInfo& v = input.VideoStreams[0];
+    double width = v.Width;
+    double height = v.Height;
+    static const QRegularExpression scale(u"scale=(\\d+):(\\d+)"_s);
+    for (const QString& piece : {p.AdvParams, p.VParams}) {
+        QRegularExpressionMatchIterator it = scale.globalMatch(piece);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            width = match.captured(1).toDouble();
+            height = match.captured(2).toDouble();
+        }
+    }
+    if (const QString size = OptionValue(p.VParams, u"-s"_s); size.contains(u'x')) {
+        width = size.section(u'x', 0, 0).toDouble();
+        height = size.section(u'x', 1, 1).toDouble();
+    }
+    double fps = OptionValue(p.VParams, u"-r"_s).toDouble();
+    if (fps <= 0)
+        fps = v.FPS > 0 ? v.FPS : 25;
+    return width * height * fps;
+}
+
 double VideoKbit(const TVideoFileInfo& input, const TArgumentPieces& p, double seconds) {
     const TVideoStreamInfo& v = input.VideoStreams[0];
     if (p.VCodec == u"-vn" || input.NumberOfVideoStreams == 0)
@@ -40,6 +117,13 @@ double VideoKbit(const TVideoFileInfo& input, const TArgumentPieces& p, double s
         return 6000; // the DVD targets' own rate
     if (const double typed = KbitOption(p.VParams, u"-b:v"_s); typed > 0)
         return typed;
+    if (const QString quality = OptionValue(p.VParams, u"-crf"_s); !quality.isEmpty()) {
+        const QString preset = p.VParams.contains(u"-cpu-used "_s)
+                                   ? OptionValue(p.VParams, u"-cpu-used"_s)
+                                   : OptionValue(p.VParams, u"-preset"_s);
+        return CrfBitsPerPixel(p.VCodec.section(u' ', 1, 1), quality.toInt(), preset) *
+               OutputPixelsPerSecond(input, p) / 1000;
+    }
     if (p.VCodec.endsWith(u" copy"_s)) {
         if (v.Bitrate > 0)
             return v.Bitrate;
@@ -57,7 +141,7 @@ double AudioKbit(const TEncoderSettings& s, const TVideoFileInfo& input, const T
     const TAudioStreamInfoX& track = ChosenTrack(s, input);
     if (const double typed = KbitOption(p.AParams, u"-b:a"_s); typed > 0)
         return typed;
-    if (s.Audio.AudioCodec == acPcm) {
+    if (!s.IsModern() && s.Audio.AudioCodec == acPcm) {
         const int rate = IntOption(p.AParams, u"-ar"_s);
         const int channels = IntOption(p.AParams, u"-ac"_s);
         return (rate > 0 ? rate : (track.SamplingRate > 0 ? track.SamplingRate : 44100)) *
