@@ -249,7 +249,7 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     if (rows.isEmpty())
         return 1;
     // Settings this encoder cannot carry out are said before any file starts.
-    if (!script) {
+    if (!script && settings.IsModern()) {
         const QString problem =
             ModernSettingsProblem(settings, EncodersOf(GetFFmpegExe(AppParams)), strings);
         if (!problem.isEmpty()) {

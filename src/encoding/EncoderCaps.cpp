@@ -83,23 +83,24 @@ QString ModernSettingsProblem(const TEncoderSettings& s, const TEncoderList& enc
     if (!s.IsModern())
         return {};
     const TModernSettings& m = s.Modern;
-    QString why;
-    if (!m.DoNotCopyVideo)
-        why = ModernVideoCodecUnavailable(s.OutputFormat, m.VideoCodec, encoders, strings);
-    if (why.isEmpty() && !s.Audio.DoNotCopyAudio)
-        why = ModernAudioCodecUnavailable(s.OutputFormat, m.AudioCodec, encoders, strings);
-    if (why.isEmpty())
-        return {};
-    // A missing encoder is said in the words meant for starting a batch.
-    const QString video = ModernVideoEncoderName(m.VideoCodec);
-    const QString audio = ModernAudioEncoderName(m.AudioCodec, AacEncoderFor(encoders));
-    if (!m.DoNotCopyVideo && m.VideoCodec != mvCopy && !encoders.Has(video) &&
-        ContainerTakesVideo(s.OutputFormat, m.VideoCodec))
-        return FormatCatalogText(strings.Main.SettingsNeedEncoder, video);
-    if (!s.Audio.DoNotCopyAudio && m.AudioCodec != maCopy && !encoders.Has(audio) &&
-        ContainerTakesAudio(s.OutputFormat, m.AudioCodec))
-        return FormatCatalogText(strings.Main.SettingsNeedEncoder, audio);
-    return why;
+    const bool video = !m.DoNotCopyVideo;
+    const bool audio = !s.Audio.DoNotCopyAudio;
+    const bool videoFits = ContainerTakesVideo(s.OutputFormat, m.VideoCodec);
+    const bool audioFits = ContainerTakesAudio(s.OutputFormat, m.AudioCodec);
+    // A missing encoder first, in the words meant for starting a batch; then the container.
+    const QString videoEncoder = ModernVideoEncoderName(m.VideoCodec);
+    if (video && videoFits && m.VideoCodec != mvCopy && !encoders.Has(videoEncoder))
+        return FormatCatalogText(strings.Main.SettingsNeedEncoder, videoEncoder);
+    const QString audioEncoder = ModernAudioEncoderName(m.AudioCodec, AacEncoderFor(encoders));
+    if (audio && audioFits && m.AudioCodec != maCopy && !encoders.Has(audioEncoder))
+        return FormatCatalogText(strings.Main.SettingsNeedEncoder, audioEncoder);
+    if (video && !videoFits)
+        return FormatCatalogText(strings.Main.NotInContainer,
+                                 ModernVideoCodecDisplayText(m.VideoCodec, strings));
+    if (audio && !audioFits)
+        return FormatCatalogText(strings.Main.NotInContainer,
+                                 ModernAudioCodecDisplayText(m.AudioCodec, strings));
+    return {};
 }
 
 QString EncoderLongHelp(const QString& ffmpegExe) {

@@ -71,10 +71,6 @@ int IndexByName(const TTable& table, const QString& key, int def) {
     return def;
 }
 
-} // namespace
-
-namespace {
-
 struct TModernVideoCodec {
     const char16_t* Display; // null: from the catalogue
     const char16_t* IniName;

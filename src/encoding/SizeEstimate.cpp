@@ -23,20 +23,19 @@ double KbitOption(const QString& piece, const QString& option) {
     return match.hasMatch() ? match.captured(1).toDouble() : 0;
 }
 
-int IntOption(const QString& piece, const QString& option) {
+// The text after "option " in a piece, up to the next blank; empty without the option.
+QString OptionValue(const QString& piece, const QString& option) {
     const qsizetype at = piece.indexOf(option + u' ');
-    return at < 0 ? 0 : piece.mid(at + option.size() + 1).section(u' ', 0, 0).toInt();
+    return at < 0 ? QString() : piece.mid(at + option.size() + 1).section(u' ', 0, 0);
+}
+
+int IntOption(const QString& piece, const QString& option) {
+    return OptionValue(piece, option).toInt();
 }
 
 const TAudioStreamInfoX& ChosenTrack(const TEncoderSettings& s, const TVideoFileInfo& input) {
     const int track = s.AudioTrackNo >= 1 && s.AudioTrackNo <= MaxAudioStreams ? s.AudioTrackNo : 1;
     return input.AudioStreams[size_t(track - 1)];
-}
-
-// The text after "option " in a piece, up to the next blank; empty without the option.
-QString OptionValue(const QString& piece, const QString& option) {
-    const qsizetype at = piece.indexOf(option + u' ');
-    return at < 0 ? QString() : piece.mid(at + option.size() + 1).section(u' ', 0, 0);
 }
 
 // Bits per pixel of constant quality at each codec's default quality, for some of its presets:
@@ -45,31 +44,26 @@ QString OptionValue(const QString& piece, const QString& option) {
 // the large side, as a free-space check should. A preset not measured counts as the nearest one
 // measured.
 struct TCrfBpp {
-    const char16_t* Encoder;
-    int DefaultQuality;
+    int Codec; // row of the modern video codec table
     struct {
         const char16_t* Preset;
         double Bpp;
     } Presets[3];
 };
 const TCrfBpp CrfBppTable[] = {
-    {u"libx264", 23, {{u"veryfast", 0.180}, {u"medium", 0.206}, {u"slow", 0.200}}},
-    {u"libx265", 28, {{u"veryfast", 0.103}, {u"medium", 0.102}, {u"slow", 0.119}}},
-    {u"libsvtav1", 32, {{u"10", 0.224}, {u"8", 0.204}, {u"6", 0.172}}},
-    {u"libvpx-vp9", 32, {{u"5", 0.255}, {u"4", 0.255}, {u"2", 0.246}}},
+    {mvH264, {{u"veryfast", 0.180}, {u"medium", 0.206}, {u"slow", 0.200}}},
+    {mvH265, {{u"veryfast", 0.103}, {u"medium", 0.102}, {u"slow", 0.119}}},
+    {mvAV1, {{u"10", 0.224}, {u"8", 0.204}, {u"6", 0.172}}},
+    {mvVP9, {{u"5", 0.255}, {u"4", 0.255}, {u"2", 0.246}}},
 };
 
 // The bits per pixel constant quality gives: the table's, halved for every six steps of
-// quality above the default and doubled for every six below.
+// quality above the codec's default and doubled for every six below.
 double CrfBitsPerPixel(const QString& encoder, int quality, const QString& preset) {
     for (const TCrfBpp& codec : CrfBppTable) {
-        if (encoder != QStringView(codec.Encoder))
+        if (encoder != ModernVideoEncoderName(codec.Codec))
             continue;
-        int row = mvH264;
-        for (int i = 0; i < ModernVideoCodecCount; ++i)
-            if (ModernVideoEncoderName(i) == encoder)
-                row = i;
-        const QStringList order = ModernPresets(row);
+        const QStringList order = ModernPresets(codec.Codec);
         const qsizetype at = order.indexOf(preset);
         double bpp = codec.Presets[1].Bpp;
         qsizetype nearest = -1;
@@ -80,7 +74,7 @@ double CrfBitsPerPixel(const QString& encoder, int quality, const QString& prese
                 bpp = measured.Bpp;
             }
         }
-        return bpp * std::pow(2.0, (codec.DefaultQuality - quality) / 6.0);
+        return bpp * std::pow(2.0, (ModernDefaultQuality(codec.Codec) - quality) / 6.0);
     }
     return 0;
 }

@@ -161,9 +161,7 @@ QString MediaInfoFailureText(const TVideoFileInfo& info, const TFileInfoModuleSt
 QString UnreadableReason(const TVideoFileInfo& info, const TAppStrings& strings) {
     if (!info.ReadByEncoder && !info.ReadByMediaInfo)
         return {};
-    const bool described = std::any_of(info.StreamsStr.cbegin(), info.StreamsStr.cend(),
-                                       [](const TSTreamInfoStr& s) { return s.StreamExists; });
-    if (described || info.NumberOfDataStreams > 0 || info.NumberOfVideoStreams > 0 ||
+    if (info.DescribesStreams() || info.NumberOfDataStreams > 0 || info.NumberOfVideoStreams > 0 ||
         info.NumberOfAudioStreams > 0)
         return {};
     if (!info.EncoderError.isEmpty())

@@ -241,8 +241,7 @@ void NoteProbeOutcome(const QStringList& lines, const QString& fileName, TVideoF
     if (lines.isEmpty())
         return; // the encoder did not start or said nothing at all
     info.ReadByEncoder = true;
-    if (std::any_of(info.StreamsStr.cbegin(), info.StreamsStr.cend(),
-                    [](const TSTreamInfoStr& s) { return s.StreamExists; }))
+    if (info.DescribesStreams())
         return;
     // The line that names the file says what became of it ("...: Invalid data found when
     // processing input"); a demuxer's complaint before it says less.

@@ -109,6 +109,13 @@ struct TVideoFileInfo : TVideoFileGeneral {
     std::array<TAudioStreamInfoX, MaxAudioStreams> AudioStreams;
 
     bool operator==(const TVideoFileInfo&) const = default;
+    // Whether the encoder's description holds any stream line.
+    bool DescribesStreams() const {
+        for (const TSTreamInfoStr& stream : StreamsStr)
+            if (stream.StreamExists)
+                return true;
+        return false;
+    }
 };
 
 void ClearVideoFileInfo(TVideoFileInfo& info);

@@ -124,12 +124,16 @@ bool TFormMain::StartBatch(const QString& scriptFileName) {
     Batch->SetRowStatus = [this, modelRows](int row, const QString& status) {
         List->Model()->SetStatus(modelRows.value(row, -1), status);
     };
-    // Settings this encoder cannot carry out are said before any file starts.
-    const TEncoderList encoders = Encoders.Known ? Encoders : EncodersOf(GetFFmpegExe(AppParams));
-    if (const QString problem = ModernSettingsProblem(Settings, encoders, *AppStrings);
-        !problem.isEmpty()) {
-        ::ShowWarning(this, FormatCatalogText(problem));
-        return false;
+    // Settings this encoder cannot carry out are said before any file starts (the encoder is
+    // asked only for the formats that need it).
+    if (Settings.IsModern()) {
+        const TEncoderList encoders =
+            Encoders.Known ? Encoders : EncodersOf(GetFFmpegExe(AppParams));
+        if (const QString problem = ModernSettingsProblem(Settings, encoders, *AppStrings);
+            !problem.isEmpty()) {
+            ::ShowWarning(this, FormatCatalogText(problem));
+            return false;
+        }
     }
     if (!SpaceAllows(rows, options))
         return false;
