@@ -5,6 +5,7 @@
 #include "app/UpdateCheck.h"
 #include "core/IniFile.h"
 #include "encoding/ArgumentBuilder.h"
+#include "encoding/BatchQueue.h"
 #include "encoding/EncoderSettings.h"
 #include "encoding/Profiles.h"
 #include "execution/ConRun.h"
@@ -199,6 +200,27 @@ void UpdateAnswer(const uint8_t* data, size_t size) {
                 "an update is newer than the running version");
 }
 
+// The queue of an unfinished batch, as the window and `zorvane-cli resume` read it at their
+// start: a queue that reads is written and read again to the same jobs.
+void QueueFile(const uint8_t* data, size_t size) {
+    const TProfileContext context{Strings(), 0, 17};
+    const TQueueRead read = ParseQueue(Bytes(data, size), context);
+    Require(read.Queue.has_value() != !read.Problem.isEmpty(), "a queue reads or says why not");
+    if (!read.Queue)
+        return;
+    ResumeQuestion(*read.Queue, Strings());
+    const TQueueRead again = ParseQueue(QueueJson(*read.Queue, Strings()), context);
+    Require(again.Queue.has_value(), "a queue that was read reads again once written");
+    Require(again.Queue->Jobs.size() == read.Queue->Jobs.size(), "no job is lost");
+    for (qsizetype i = 0; i < again.Queue->Jobs.size(); ++i) {
+        const TJob& a = read.Queue->Jobs.at(i);
+        const TJob& b = again.Queue->Jobs.at(i);
+        Require(a.Id == b.Id && a.Input == b.Input && a.Output == b.Output &&
+                    a.Status == b.Status && a.Reason == b.Reason,
+                "a job reads back as it was written");
+    }
+}
+
 } // namespace
 
 const std::vector<TFuzzTarget>& FuzzTargets() {
@@ -213,6 +235,7 @@ const std::vector<TFuzzTarget>& FuzzTargets() {
         {"list_file", ListFile},
         {"executable_header", ExecutableHeader},
         {"update_answer", UpdateAnswer},
+        {"queue_file", QueueFile},
     };
     return targets;
 }

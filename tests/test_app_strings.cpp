@@ -45,11 +45,13 @@ TEST_F(AppStringsTest, EverySectionHasItsEntries) {
         EXPECT_FALSE(names.contains(CatalogEntryName(entry)));
         names.insert(CatalogEntryName(entry));
     }
-    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 211); // 2: unreadable; 7: MP4, MKV, WebM
+    // 2: unreadable; 7: MP4, MKV, WebM; 4: the queue of an unfinished batch
+    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 215);
     EXPECT_EQ(perSection.value(QStringLiteral("Errors")), 5);
     EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 64); // 6: MediaInfo, unreadable
     EXPECT_EQ(perSection.value(QStringLiteral("Options")), 22);  // 1 of them: conversions at once
-    EXPECT_EQ(perSection.value(QStringLiteral("Progress")), 20); // 5: files at once, overall
+    // 5: files at once, overall; 4: pause, stop after, add files
+    EXPECT_EQ(perSection.value(QStringLiteral("Progress")), 24);
     EXPECT_EQ(perSection.value(QStringLiteral("About")), 2);
     EXPECT_EQ(perSection.value(QStringLiteral("ToolsInfo")), 1);    // plus actClose without key
     EXPECT_EQ(perSection.value(QStringLiteral("CheckUpdate")), 11); // likewise

@@ -4,6 +4,7 @@
 #include "core/AppParams.h"
 #include "core/DisplayFormats.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/ScriptWriter.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
@@ -28,7 +29,7 @@ public:
         Engine = &engine;
         QObject::connect(&engine, &TBatchEngine::JobStatus, &engine,
                          [this, &engine](int job, const QString& status) {
-                             Statuses[engine.Job(job).Row] = status;
+                             Statuses[engine.Job(job).FileNo - 1] = status;
                          });
         QObject::connect(&engine, &TBatchEngine::Warning, &engine,
                          [this](const QString& text) { Warnings.append(text); });
@@ -45,7 +46,7 @@ public:
         QObject::connect(&engine, &TBatchEngine::JobFinished, &engine, [this, &engine](int job) {
             const TBatchJob& j = engine.Job(job);
             Output = j.OutputLines.join(u'\n');
-            Finished.append(j.Row);
+            Finished.append(j.FileNo - 1);
         });
         QObject::connect(&engine, &TBatchEngine::BatchFinished, &engine,
                          [this](const TBatchResult& result) {
@@ -113,18 +114,56 @@ protected:
         QFile::copy(MediaFile(media), path);
         return path;
     }
-    TBatchResult Run(const QStringList& inputs, int atOnce = 1) {
+    TBatchEngineConfig Config(int atOnce) const {
+        TBatchEngineConfig config;
+        config.FFmpeg = Params.ffmpeg;
+        config.MediaInfo = Params.MediaInfoDll;
+        config.ProcessorCount = 2;
+        config.SimultaneousConversions = atOnce;
+        config.OutDir = Options.OutDirIsInDir ? QString() : Options.OutDir;
+        config.KeepFileDates = Options.KeepFileDates;
+        config.AfterConversion = Options.AfterConversion;
+        config.QueueFile = QueueFile;
+        return config;
+    }
+    QList<TJob> Plan(const QStringList& inputs, TNaming naming = TNaming::Reserve) {
         Rows.clear();
         for (const QString& in : inputs)
             Rows.append({in, true});
+        const TBatchPlan plan = PlanBatch(Rows, Settings, Options, Strings, naming);
+        EXPECT_TRUE(plan.Problem.isEmpty()) << plan.Problem.toStdString();
+        return plan.Jobs;
+    }
+    // The batch engine on the jobs, run to its end; `engine` sees it before it starts.
+    TBatchResult RunJobs(const QList<TJob>& jobs, int atOnce = 1,
+                         const std::function<void(TBatchEngine&)>& engine = {}) {
         View.Clear();
-        TBatchEngine batch(Settings, Rows, Options, Params, Strings, Log);
-        batch.ProcessorCount = 2;
-        batch.SimultaneousConversions = atOnce;
+        TBatchEngine batch(jobs, Config(atOnce), Strings, Log);
         View.Attach(batch);
+        if (engine)
+            engine(batch);
         const TBatchResult result = RunBatchToEnd(batch);
         LastJobs = batch.Jobs();
         LogDir = batch.LogDir();
+        return result;
+    }
+    TBatchResult Run(const QStringList& inputs, int atOnce = 1) {
+        return RunJobs(Plan(inputs), atOnce);
+    }
+    // The same files written as a script; its warnings go where a batch's go.
+    TScriptResult Script(const QStringList& inputs, const QString& fileName,
+                         TScriptKind kind = TScriptKind::Bat) {
+        View.Clear();
+        TScriptRequest request;
+        request.FileName = fileName;
+        request.Kind = kind;
+        request.FFmpeg = Params.ffmpeg;
+        request.MediaInfo = Params.MediaInfoDll;
+        request.OutDir = Options.OutDirIsInDir ? QString() : Options.OutDir;
+        const TScriptResult result = WriteBatchScript(
+            Plan(inputs, kind == TScriptKind::Parallel ? TNaming::Reserve : TNaming::AsTheyExist),
+            request, Strings);
+        View.Warnings = result.Warnings;
         return result;
     }
 
@@ -138,6 +177,7 @@ protected:
     TErrorLog Log;
     QList<TBatchJob> LastJobs;
     QString LogDir;
+    QString QueueFile; // where the engine keeps its queue; empty: nowhere
 };
 
 } // namespace
@@ -193,9 +233,9 @@ TEST_F(BatchTest, TwoPassesUseTheWorkingFolderAndRemoveIt) {
         QString logDir;
         bool logsSeen = false;
         View.OnProgress = [&](int) {
-            if (!Params.LogDir.isEmpty() &&
-                QFileInfo::exists(Params.LogDir + u"/ffmpeg2pass-0.log"_s)) {
-                logDir = Params.LogDir;
+            const QString folder = View.Engine->LogDir();
+            if (!folder.isEmpty() && QFileInfo::exists(folder + u"/ffmpeg2pass-0.log"_s)) {
+                logDir = folder;
                 logsSeen = true;
             }
         };
@@ -203,7 +243,7 @@ TEST_F(BatchTest, TwoPassesUseTheWorkingFolderAndRemoveIt) {
         const TBatchResult r = Run({mp4});
         View.OnProgress = nullptr;
         EXPECT_EQ(r.Converted, 1) << View.Output.toStdString();
-        EXPECT_EQ(LastJobs.at(0).CurrentPass, 2);
+        EXPECT_EQ(LastJobs.at(0).CurrentPass(), 2);
         EXPECT_TRUE(logsSeen) << "codec " << codec;
         EXPECT_TRUE(logDir.startsWith(QDir::tempPath() + u"/Ostrel_Zorvane_"_s));
         EXPECT_FALSE(QFileInfo::exists(logDir));
@@ -293,8 +333,8 @@ TEST_F(BatchTest, FailuresAreLoggedAndTheBatchGoesOn) {
     // The encoder's own reason, which the filter of its output keeps out of sight.
     EXPECT_TRUE(Log.Text().join(u'\n').contains(u"no_such_option"_s))
         << Log.Text().join(u'\n').toStdString();
-    EXPECT_TRUE(LastJobs.at(0).Reason.contains(u"no_such_option"_s))
-        << LastJobs.at(0).Reason.toStdString();
+    EXPECT_TRUE(LastJobs.at(0).Job.Reason.contains(u"no_such_option"_s))
+        << LastJobs.at(0).Job.Reason.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"clip.avi"_s))); // no empty output remains
     Options.AfterConversion = acCloseWindows;
     r = Run({flv});
@@ -304,7 +344,7 @@ TEST_F(BatchTest, FailuresAreLoggedAndTheBatchGoesOn) {
     // A failed first pass stops the second.
     Settings.Avi.Video2Pass = true;
     r = Run({flv});
-    EXPECT_EQ(LastJobs.at(0).CurrentPass, 1);
+    EXPECT_EQ(LastJobs.at(0).CurrentPass(), 1);
     EXPECT_EQ(Log.ErrorCount, 1);
 
     // Without errors the after-conversion action runs.
@@ -379,13 +419,18 @@ TEST(OutputCheck, WhatTheOutputMustHold) {
 TEST_F(BatchTest, RejectedValueStopsBeforeRunning) {
     const QString flv = Input(u"clip.flv"_s);
     Settings.Avi.VideoBitrate = u"fast"_s;
-    Options.ScriptFileName = Dir.Path(u"never.bat"_s);
+    const QString script = Dir.Path(u"never.bat"_s);
+    const TScriptResult s = Script({flv}, script);
+    EXPECT_FALSE(s.Saved);
+    EXPECT_EQ(View.Warnings,
+              QStringList{u"Video bitrate: fast\r\nBitrate must be an integer value!"_s});
+    EXPECT_FALSE(QFileInfo::exists(script));
+    // A conversion stops before its encoder starts, with the same words.
     const TBatchResult r = Run({flv});
     EXPECT_TRUE(r.StoppedEarly);
     EXPECT_EQ(View.Warnings,
               QStringList{u"Video bitrate: fast\r\nBitrate must be an integer value!"_s});
-    EXPECT_FALSE(QFileInfo::exists(Options.ScriptFileName));
-    EXPECT_EQ(View.Statuses.value(0), QString()); // a script shows no status
+    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"clip.avi"_s)));
 }
 
 TEST_F(BatchTest, AbortStopsTheEncoderAndTheBatch) {
@@ -443,7 +488,6 @@ TEST_F(BatchTest, KeepDates) {
     Options.KeepFileDates = true;
     Run({flv});
     EXPECT_EQ(QFileInfo(Dir.Path(u"clip.avi"_s)).lastModified(), old);
-    EXPECT_TRUE(Params.KeepFileDates);
 }
 
 TEST_F(BatchTest, AwkwardNamesConvertAndTheirShellScriptDoesTheSame) {
@@ -464,24 +508,25 @@ TEST_F(BatchTest, AwkwardNamesConvertAndTheirShellScriptDoesTheSame) {
         QFile::remove(out);
 
     // The same work as a shell script, run by sh.
-    Options.ScriptFileName = Dir.Path(u"convert.sh"_s);
-    r = Run(inputs);
-    EXPECT_FALSE(r.StoppedEarly);
+    const QString shell = Dir.Path(u"convert.sh"_s);
+    TScriptResult s = Script(inputs, shell, TScriptKind::Sh);
+    EXPECT_TRUE(s.Saved);
+    EXPECT_EQ(s.Written, inputs.size());
     for (const QString& out : outputs)
         EXPECT_FALSE(QFileInfo::exists(out)); // writing a script converts nothing
-    const TProcessResult sh = RunProgram(u"sh"_s, {Options.ScriptFileName}, Dir.Root());
+    const TProcessResult sh = RunProgram(u"sh"_s, {shell}, Dir.Root());
     EXPECT_EQ(sh.ExitCode, 0) << sh.Err.toStdString();
     for (const QString& out : outputs)
         EXPECT_EQ(Probe(out).Audio, u"mp3") << out.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"PWNED"_s)));
 
     // A batch file can not carry a name with a double quote: refused, with the reason.
-    Options.ScriptFileName = Dir.Path(u"convert.bat"_s);
-    r = Run(inputs);
-    EXPECT_TRUE(r.StoppedEarly);
+    const QString batch = Dir.Path(u"convert.bat"_s);
+    s = Script(inputs, batch);
+    EXPECT_FALSE(s.Saved);
     ASSERT_FALSE(View.Warnings.isEmpty());
     EXPECT_TRUE(View.Warnings.last().contains(u"double quote"_s));
-    EXPECT_FALSE(QFileInfo::exists(Options.ScriptFileName));
+    EXPECT_FALSE(QFileInfo::exists(batch));
 }
 
 TEST_F(BatchTest, BatchFileLayout) {
@@ -489,12 +534,12 @@ TEST_F(BatchTest, BatchFileLayout) {
     const QString mp4 = Input(u"clip.mp4"_s);
     WriteFile(Dir.Path(u"clip.avi"_s), "exists");
     Options.OutputExists = oeSkip;
-    Options.ScriptFileName = Dir.Path(u"convert.bat"_s);
-    const TBatchResult r = Run({flv, mp4});
+    const QString script = Dir.Path(u"convert.bat"_s);
+    const TScriptResult r = Script({flv, mp4}, script);
     EXPECT_EQ(r.Skipped, 2);
     QFile::remove(Dir.Path(u"clip.avi"_s));
-    Run({flv, Input(u"clip.mkv"_s)});
-    const QString text = QString::fromUtf8(ReadFile(Options.ScriptFileName));
+    Script({flv, Input(u"clip.mkv"_s)}, script);
+    const QString text = QString::fromUtf8(ReadFile(script));
     const QStringList lines = text.split(u"\r\n"_s);
     EXPECT_EQ(lines.at(0), u"@echo off");
     EXPECT_EQ(lines.at(2), u"set ffmpeg=\""_s + Params.ffmpeg + u'"');
@@ -633,7 +678,7 @@ TEST_F(BatchTest, TwoPassFilesAtOnceEachKeepTheirOwnPassLog) {
     QSet<QString> logs;
     View.OnProgress = [&](int) {
         for (const QString& sub : {u"1"_s, u"2"_s})
-            if (QFileInfo::exists(Params.LogDir + u'/' + sub + u"/ffmpeg2pass-0.log"_s))
+            if (QFileInfo::exists(View.Engine->LogDir() + u'/' + sub + u"/ffmpeg2pass-0.log"_s))
                 logs.insert(sub);
     };
     const TBatchResult r = Run({a, b}, 2);
@@ -687,7 +732,7 @@ TEST_F(BatchTest, AnInputOrTheOutputFolderGoneDuringABatch) {
     // While the first file converts its output folder is removed, and the second input too.
     bool removed = false;
     View.OnProgress = [&](int job) {
-        if (removed || job != 0 || View.Engine->Job(0).Percent < 5)
+        if (removed || job != 1 || View.Engine->Job(1).Percent < 5)
             return;
         removed = QDir(Options.OutDir).removeRecursively() && QFile::remove(gone);
     };

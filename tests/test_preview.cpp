@@ -131,7 +131,11 @@ TEST(Preview, TheFilteredFrameIsTheConvertedOne) {
         TErrorLog log;
         TBatchOptions options;
         options.OutputExists = oeOverwrite;
-        TBatchEngine engine(settings, {{input, true}}, options, params, strings, log);
+        TBatchEngineConfig config;
+        config.FFmpeg = params.ffmpeg;
+        config.MediaInfo = params.MediaInfoDll;
+        TBatchEngine engine(PlanBatch({{input, true}}, settings, options, strings).Jobs, config,
+                            strings, log);
         ASSERT_EQ(RunBatchToEnd(engine).Converted, 1) << c.Name;
         const QString output = dir.Path(u"detail.avi"_s);
         const TPreviewFrame converted = RenderPreviewFrame(params.ffmpeg, output, 2.0, {});

@@ -29,3 +29,7 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
 void AddConvertOptions(QCommandLineParser& parser, bool script);
 int RunConvert(const QCommandLineParser& parser);
 int RunScript(const QCommandLineParser& parser);
+
+// zorvane-cli resume QUEUE: goes on with a batch that did not finish.
+void AddResumeOptions(QCommandLineParser& parser);
+int RunResume(const QCommandLineParser& parser);

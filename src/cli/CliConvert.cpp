@@ -7,6 +7,7 @@
 #include "encoding/BatchDriver.h"
 #include "encoding/EncoderCaps.h"
 #include "encoding/ReferenceLists.h"
+#include "encoding/ScriptWriter.h"
 #include "encoding/SizeEstimate.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/MediaInfoDll.h"
@@ -35,7 +36,8 @@ QString PlainText(const QString& html) {
 }
 
 // The terminal as the batch's window: statuses and a progress line on standard output,
-// warnings and the error log on standard error, Ctrl+C as Abort.
+// warnings and the error log on standard error; Ctrl+C as Abort, the system's end (SIGTERM,
+// SIGHUP) as an abort that leaves the queue to be resumed, Ctrl+Z and `fg` as Pause and Continue.
 class TTerminalView : public QObject {
 public:
     TTerminalView(TBatchEngine& engine, const TErrorLog& log)
@@ -45,13 +47,14 @@ public:
             Err() << TerminalText(text) << '\n';
             Err().flush();
         });
-        connect(&engine, &TBatchEngine::JobStatus, this, [this](int job, const QString& status) {
+        connect(&engine, &TBatchEngine::JobStatus, this, [this](int id, const QString& status) {
             EndProgressLine();
             LastTenth = -1;
             // A failure says why in the same line.
-            const TBatchJob& j = Engine.Job(job);
-            Out() << j.Input << ": " << status
-                  << (j.Reason.isEmpty() ? QString() : u": "_s + TerminalText(j.Reason)) << '\n';
+            const TBatchJob& j = Engine.Job(id);
+            Out() << j.Job.Input << ": " << status
+                  << (j.Job.Reason.isEmpty() ? QString() : u": "_s + TerminalText(j.Job.Reason))
+                  << '\n';
             Out().flush();
         });
         connect(&engine, &TBatchEngine::JobProgress, this, &TTerminalView::ShowProgress);
@@ -62,29 +65,57 @@ public:
                 Err().flush();
             }
         });
-        // Ctrl+C, and the end of the terminal or of the session: Abort, as the window's button.
+        WatchSignals();
+    }
+
+private:
+    void WatchSignals() {
         const int fd = Platform::CloseSignalsFd();
         if (fd >= 0) {
             auto* signals = new QSocketNotifier(fd, QSocketNotifier::Read, this);
             connect(signals, &QSocketNotifier::activated, this, [this, fd] {
                 char bytes[16];
-                while (::read(fd, bytes, sizeof bytes) > 0) {
-                }
-                if (Engine.Abort()) {
+                bool system = false;
+                for (ssize_t n = 0; (n = ::read(fd, bytes, sizeof bytes)) > 0;)
+                    for (ssize_t i = 0; i < n; ++i)
+                        system = system || Platform::IsSystemEndSignal(bytes[i]);
+                if (Engine.Abort(system ? TStopCause::System : TStopCause::User)) {
                     EndProgressLine();
                     Err() << "Aborting...\n";
                     Err().flush();
                 }
             });
         }
+        const int control = Platform::JobControlSignalsFd();
+        if (control < 0)
+            return;
+        auto* notifier = new QSocketNotifier(control, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, control] {
+            char bytes[16];
+            for (ssize_t n = 0; (n = ::read(control, bytes, sizeof bytes)) > 0;) {
+                for (ssize_t i = 0; i < n; ++i) {
+                    if (bytes[i] == 'Z') {
+                        // The encoders run in process groups of their own: the terminal's stop
+                        // does not reach them, so they are held first.
+                        Engine.Pause();
+                        EndProgressLine();
+                        Err() << "Paused; 'fg' continues.\n";
+                        Err().flush();
+                        Platform::StopThisProcess();
+                    } else if (Engine.Continue()) {
+                        Err() << "Continuing.\n";
+                        Err().flush();
+                    }
+                }
+            }
+        });
     }
 
-private:
-    void ShowProgress(int job) {
-        const TBatchJob& j = Engine.Job(job);
+    void ShowProgress(int id) {
+        const TBatchJob& j = Engine.Job(id);
         QString line;
         int percent = 0;
-        if (Engine.SimultaneousConversions <= 1) {
+        if (Engine.SimultaneousConversions() <= 1) {
             // "Converting file: 1 / 2 :: Speed: 2.00x ( 50 frames/sec ) :: Frame: ..."
             if (j.Percent <= 0)
                 return;
@@ -101,7 +132,7 @@ private:
             for (const TBatchJob& running : Engine.Jobs()) {
                 if (running.State != TJobState::Running)
                     continue;
-                line += QStringLiteral(" | ") + QFileInfo(running.Input).fileName() +
+                line += QStringLiteral(" | ") + QFileInfo(running.Job.Input).fileName() +
                         QStringLiteral(" %1%").arg(running.Percent);
                 if (!running.Display.Values.Speed.isEmpty())
                     line += u' ' + running.Display.Values.Speed;
@@ -133,9 +164,53 @@ private:
 
 // The batch's options from the command line: where outputs go, what happens to existing ones,
 // the script's name and kind, the files at once. Non-zero: the status to end with.
-int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TBatchOptions& options,
-                            int& jobs) {
+struct TCliBatch {
+    TBatchOptions Options;
+    int Jobs = 0; // Auto
+    QString ScriptFileName;
+    bool ParallelJobFile = false;
+    QString QueueFile;
+};
+
+// --jobs N|auto; false (told) for anything else.
+bool JobsFromOptions(const QCommandLineParser& parser, const QString& command, int& jobs) {
+    if (!parser.isSet(QStringLiteral("jobs")))
+        return true;
+    const QString value = parser.value(QStringLiteral("jobs")).toLower();
+    bool ok = false;
+    jobs = value == u"auto" ? 0 : value.toInt(&ok);
+    if (value != u"auto" && (!ok || jobs < 1)) {
+        Err() << "zorvane-cli " << command << ": --jobs takes a number from 1 or auto\n";
+        return false;
+    }
+    return true;
+}
+
+int ScriptFromOptions(const QCommandLineParser& parser, TCliBatch& batch) {
+    batch.ScriptFileName = parser.value(QStringLiteral("output"));
+    if (batch.ScriptFileName.isEmpty()) {
+        Err() << "zorvane-cli script: name the script with --output PATH.sh or PATH.bat\n";
+        return 2;
+    }
+    batch.ScriptFileName = QFileInfo(batch.ScriptFileName).absoluteFilePath();
+    // --format sh|bat|parallel; without it the name's ending chooses .sh or .bat.
+    for (const QString& value : parser.values(QStringLiteral("format"))) {
+        const QString format = value.toLower();
+        if (!ScriptFormatOption(format))
+            continue;
+        batch.ParallelJobFile = format == u"parallel";
+        if (format != u"parallel" && ScriptKindFor(batch.ScriptFileName) !=
+                                         (format == u"sh" ? TScriptKind::Sh : TScriptKind::Bat)) {
+            Err() << "zorvane-cli script: the name of the script must end in ." << format << '\n';
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TCliBatch& batch) {
     const QString command = script ? QStringLiteral("script") : QStringLiteral("convert");
+    TBatchOptions& options = batch.Options;
     if (parser.isSet(QStringLiteral("output-dir"))) {
         options.OutDirIsInDir = false;
         options.OutDir = QFileInfo(parser.value(QStringLiteral("output-dir"))).absoluteFilePath();
@@ -150,36 +225,12 @@ int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TBatc
         return 2;
     }
     options.KeepFileDates = parser.isSet(QStringLiteral("keep-dates"));
-    if (script) {
-        options.ScriptFileName = parser.value(QStringLiteral("output"));
-        if (options.ScriptFileName.isEmpty()) {
-            Err() << "zorvane-cli script: name the script with --output PATH.sh or PATH.bat\n";
-            return 2;
-        }
-        options.ScriptFileName = QFileInfo(options.ScriptFileName).absoluteFilePath();
-        // --format sh|bat|parallel; without it the name's ending chooses .sh or .bat.
-        for (const QString& value : parser.values(QStringLiteral("format"))) {
-            const QString format = value.toLower();
-            if (!ScriptFormatOption(format))
-                continue;
-            options.ParallelJobFile = format == u"parallel";
-            if (format != u"parallel" &&
-                ScriptKindFor(options.ScriptFileName) !=
-                    (format == u"sh" ? TScriptKind::Sh : TScriptKind::Bat)) {
-                Err() << "zorvane-cli script: the name of the script must end in ." << format
-                      << '\n';
-                return 2;
-            }
-        }
-    } else if (parser.isSet(QStringLiteral("jobs"))) {
-        const QString value = parser.value(QStringLiteral("jobs")).toLower();
-        bool ok = false;
-        jobs = value == u"auto" ? 0 : value.toInt(&ok);
-        if (value != u"auto" && (!ok || jobs < 1)) {
-            Err() << "zorvane-cli convert: --jobs takes a number from 1 or auto\n";
-            return 2;
-        }
-    }
+    if (script)
+        return ScriptFromOptions(parser, batch);
+    if (!JobsFromOptions(parser, command, batch.Jobs))
+        return 2;
+    if (parser.isSet(QStringLiteral("queue")))
+        batch.QueueFile = QFileInfo(parser.value(QStringLiteral("queue"))).absoluteFilePath();
     return 0;
 }
 
@@ -216,6 +267,65 @@ int CheckSpace(const QCommandLineParser& parser, const QList<TBatchRow>& rows,
     return shortages.isEmpty() || mode != u"strict" ? -1 : 1;
 }
 
+// A queue file that holds unfinished jobs is never written over by a new batch.
+bool QueueFileFree(const QString& fileName, const TAppStrings& strings,
+                   const QStringList& resolutions) {
+    const TQueueRead read = LoadQueue(fileName, {strings, 0, int(resolutions.size()) + 2});
+    if (!read.Queue || !read.Queue->HasUnfinished())
+        return true;
+    Err() << "zorvane-cli convert: " << fileName << " holds " << read.Queue->UnfinishedJobs().size()
+          << " unfinished files: continue them with 'zorvane-cli resume " << fileName
+          << "', or remove the file\n";
+    return false;
+}
+
+// Runs the jobs to their end with the terminal as the window; the exit status.
+int RunJobs(const QList<TJob>& jobs, TBatchEngineConfig config, const TAppStrings& strings) {
+    TErrorLog log;
+    TBatchEngine engine(jobs, std::move(config), strings, log);
+    // Nothing shows the encoder's output here: it is kept as it comes, and the error log
+    // filters what it keeps.
+    engine.OutputShown = false;
+    TTerminalView view(engine, log);
+    const TBatchResult result = RunBatchToEnd(engine);
+    return result.StoppedEarly || result.Aborted || result.Failed > 0 ? 1 : 0;
+}
+
+TBatchEngineConfig EngineConfig(const TCliBatch& batch, const QStringList& resolutions,
+                                TAnalysisCache* cache) {
+    TBatchEngineConfig config;
+    config.FFmpeg = GetFFmpegExe(AppParams);
+    config.MediaInfo = AppParams.MediaInfoDll;
+    config.ResolutionEntries = resolutions;
+    config.ProcessorCount = GetProcessorCount();
+    config.SimultaneousConversions = SimultaneousConversionsFor(batch.Jobs, GetProcessorCount());
+    config.Cache = cache;
+    config.OutDir = batch.Options.OutDirIsInDir ? QString() : batch.Options.OutDir;
+    config.KeepFileDates = batch.Options.KeepFileDates;
+    config.QueueFile = batch.QueueFile;
+    return config;
+}
+
+int WriteScript(const QList<TJob>& jobs, const TCliBatch& batch, const QStringList& resolutions,
+                const TAppStrings& strings) {
+    TScriptRequest request;
+    request.FileName = batch.ScriptFileName;
+    request.Kind =
+        batch.ParallelJobFile ? TScriptKind::Parallel : ScriptKindFor(batch.ScriptFileName);
+    request.FFmpeg = GetFFmpegExe(AppParams);
+    request.MediaInfo = AppParams.MediaInfoDll;
+    request.OutDir = batch.Options.OutDirIsInDir ? QString() : batch.Options.OutDir;
+    request.ResolutionEntries = resolutions;
+    request.ProcessorCount = GetProcessorCount();
+    const TScriptResult result = WriteBatchScript(jobs, request, strings);
+    for (const QString& warning : result.Warnings)
+        Err() << TerminalText(warning) << '\n';
+    if (!result.Saved)
+        return 1;
+    Out() << "Script written: " << batch.ScriptFileName << '\n';
+    return 0;
+}
+
 int RunBatch(const QCommandLineParser& parser, bool script) {
     const QString command = script ? QStringLiteral("script") : QStringLiteral("convert");
     const QStringList files = parser.positionalArguments();
@@ -230,9 +340,8 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     if (const int status = SettingsFromOptions(parser, command, strings, resolutions, settings))
         return status;
 
-    TBatchOptions options;
-    int jobs = 0; // Auto
-    if (const int status = BatchOptionsFromOptions(parser, script, options, jobs))
+    TCliBatch batch;
+    if (const int status = BatchOptionsFromOptions(parser, script, batch))
         return status;
 
     int status = 0;
@@ -258,34 +367,87 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
             return 1;
         }
     }
+    if (!batch.QueueFile.isEmpty() && !QueueFileFree(batch.QueueFile, strings, resolutions))
+        return 1;
 
     if (!AppParams.MediaInfoDll.isEmpty())
         LoadMediaInfoLibrary(AppParams.MediaInfoDll);
     TAnalysisCache cache;
     if (!script)
         if (const int stop =
-                CheckSpace(parser, rows, options, settings, resolutions, strings, cache);
+                CheckSpace(parser, rows, batch.Options, settings, resolutions, strings, cache);
             stop >= 0)
             return stop;
-    TErrorLog log;
-    TBatchEngine engine(settings, rows, options, AppParams, strings, log);
-    engine.Cache = &cache;
-    engine.ResolutionEntries = resolutions;
-    engine.ProcessorCount = GetProcessorCount();
-    engine.SimultaneousConversions = SimultaneousConversionsFor(jobs, GetProcessorCount());
-    // Nothing shows the encoder's output here: it is kept as it comes, and the error log
-    // filters what it keeps.
-    engine.OutputShown = false;
-    TTerminalView view(engine, log);
-    const TBatchResult result = RunBatchToEnd(engine);
-    if (result.StoppedEarly || result.Aborted || result.Failed > 0)
-        status = 1;
-    if (script && status == 0)
-        Out() << "Script written: " << options.ScriptFileName << '\n';
-    return status;
+    // A .sh or .bat script runs its lines one after the other and names its outputs as it
+    // always has, from what exists now; a job file for GNU parallel runs them at once.
+    const TNaming naming =
+        script && !batch.ParallelJobFile ? TNaming::AsTheyExist : TNaming::Reserve;
+    const TBatchPlan plan = PlanBatch(rows, settings, batch.Options, strings, naming);
+    if (!plan.Problem.isEmpty()) {
+        Err() << TerminalText(plan.Problem) << '\n';
+        return 1;
+    }
+    if (script)
+        return WriteScript(plan.Jobs, batch, resolutions, strings);
+    const int outcome = RunJobs(plan.Jobs, EngineConfig(batch, resolutions, &cache), strings);
+    return std::max(status, outcome);
 }
 
 } // namespace
+
+int RunResume(const QCommandLineParser& parser) {
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 1) {
+        Err() << "zorvane-cli resume: name one queue file\n";
+        return 2;
+    }
+    const QString fileName = QFileInfo(args.first()).absoluteFilePath();
+    TCliBatch batch;
+    if (!JobsFromOptions(parser, QStringLiteral("resume"), batch.Jobs))
+        return 2;
+    const TAppStrings strings;
+    StartUp(AppParams);
+    const QStringList resolutions = LoadResolutionEntries(AppParams.ResolutionTxt);
+    TQueueRead read = LoadQueue(fileName, {strings, 0, int(resolutions.size()) + 2});
+    if (read.Missing) {
+        Err() << "zorvane-cli resume: " << fileName << ": no such file\n";
+        return 1;
+    }
+    if (!read.Queue) {
+        const QString aside = MoveQueueAside(fileName);
+        Err() << "zorvane-cli resume: " << fileName << " cannot be read (" << read.Problem << ")"
+              << (aside.isEmpty() ? QString() : u"; it was moved to "_s + aside) << '\n';
+        return 1;
+    }
+    TBatchQueue& queue = *read.Queue;
+    // What the interrupted run left goes before anything starts again.
+    for (const QString& path : ClearInterruptedWork(queue))
+        Err() << "Removed what an interrupted run left: " << path << '\n';
+    if (!queue.HasUnfinished()) {
+        Out() << "Nothing left to convert in " << fileName << '\n';
+        const bool clean = std::all_of(queue.Jobs.cbegin(), queue.Jobs.cend(), [](const TJob& j) {
+            return j.Status == TJobStatus::Done || j.Status == TJobStatus::Skipped;
+        });
+        return clean ? 0 : 1;
+    }
+    if (!AppParams.MediaInfoDll.isEmpty())
+        LoadMediaInfoLibrary(AppParams.MediaInfoDll);
+    batch.Options.OutDirIsInDir = queue.OutDir.isEmpty();
+    batch.Options.OutDir = queue.OutDir;
+    batch.Options.KeepFileDates = queue.KeepFileDates;
+    batch.QueueFile = fileName;
+    TAnalysisCache cache;
+    return RunJobs(queue.Jobs, EngineConfig(batch, resolutions, &cache), strings);
+}
+
+void AddResumeOptions(QCommandLineParser& p) {
+    p.addOption({QStringLiteral("jobs"),
+                 QStringLiteral("Files converted at once: a number, or auto (the default)."),
+                 QStringLiteral("N")});
+    p.addPositionalArgument(QStringLiteral("QUEUE"),
+                            QStringLiteral("The queue file of a batch that did not finish."),
+                            QStringLiteral("QUEUE"));
+}
 
 void AddConvertOptions(QCommandLineParser& p, bool script) {
     AddSettingsOptions(p, script);
@@ -310,6 +472,10 @@ void AddConvertOptions(QCommandLineParser& p, bool script) {
                      QStringLiteral("Outputs larger than the free space: warn (the default) and "
                                     "convert, strict (convert nothing), or off."),
                      QStringLiteral("HOW")});
+        p.addOption({QStringLiteral("queue"),
+                     QStringLiteral("Keep the batch's queue in FILE, so that 'zorvane-cli resume "
+                                    "FILE' can finish it after a crash or a kill."),
+                     QStringLiteral("FILE")});
     }
     p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A media file."),
                             QStringLiteral("FILE..."));

@@ -312,6 +312,10 @@ const QList<TCommand>& Commands() {
          QStringLiteral("Write the conversion of the files as a script (.sh or .bat) instead of "
                         "running it."),
          [](QCommandLineParser& p) { AddConvertOptions(p, true); }, RunScript, true},
+        {QStringLiteral("resume"),
+         QStringLiteral("Go on with the batch of a queue file (convert --queue) that did not "
+                        "finish: done files stay as they are, interrupted ones start again."),
+         AddResumeOptions, RunResume, true},
     };
     return commands;
 }

@@ -1,17 +1,19 @@
 // What a batch decides before its first encoder starts: how many files at once, the outputs'
-// names and what happens to outputs that exist, and its working folder; and running a batch to
-// its end outside a window.
+// names and what happens to outputs that exist, each file's encoder runs, and its estimated size.
+
+#include "encoding/BatchPlan.h"
 
 #include "core/AppParams.h"
 #include "encoding/ArgumentBuilder.h"
-#include "encoding/BatchDriver.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -70,10 +72,11 @@ void ClearLogs(const QString& logDir) {
     QDir(logDir).removeRecursively();
 }
 
-QString TBatchEngine::OutputPath(const QString& input) const {
+QString OutputPathFor(const QString& input, const TEncoderSettings& settings,
+                      const QString& outDir) {
     QString out = input;
-    if (!Options.OutDirIsInDir) {
-        QString dir = Options.OutDir;
+    if (!outDir.isEmpty()) {
+        QString dir = outDir;
         while (dir.size() > 1 && (dir.endsWith(u'/') || dir.endsWith(u'.')))
             dir.chop(1);
         out = dir + u'/' + QFileInfo(input).fileName();
@@ -82,30 +85,26 @@ QString TBatchEngine::OutputPath(const QString& input) const {
     const qsizetype dot = out.lastIndexOf(u'.');
     if (dot > slash + 1)
         out.truncate(dot);
-    return out + GetExt(Settings, true);
+    return out + GetExt(settings, true);
 }
 
-bool TBatchEngine::MakeOutputFolder() {
-    if (Options.OutDirIsInDir)
-        return true;
-    QDir().mkpath(Options.OutDir);
-    if (QFileInfo(Options.OutDir).isDir())
-        return true;
-    Q_EMIT Warning(FormatCatalogText(Strings.Main.CantCreateDirectory, Options.OutDir));
-    return false;
-}
-
-bool TBatchEngine::PlanJobs() {
-    if (!MakeOutputFolder())
-        return false;
-    // Every output is decided before the first encoder starts: a name another file of this
-    // batch will write counts as taken, and no input of the batch is ever written over. A .sh or
-    // .bat script runs its lines one after the other and names its outputs as it always has,
-    // from what exists now; a job file for GNU parallel runs them at once, so it reserves too.
-    const bool reserve = !InScriptMode || Options.ParallelJobFile;
+TBatchPlan PlanBatch(const QList<TBatchRow>& rows, const TEncoderSettings& settings,
+                     const TBatchOptions& options, const TAppStrings& strings, TNaming naming,
+                     const QList<TJob>& queued) {
+    // Every output is decided before the first encoder starts, and no input of the batch is
+    // ever written over.
+    const bool reserve = naming == TNaming::Reserve;
     QSet<QString> reserved;
     QList<Platform::TFileStamp> inputs;
-    for (const TBatchRow& row : Rows)
+    int id = 0;
+    for (const TJob& job : queued) {
+        id = std::max(id, job.Id);
+        if (job.Status != TJobStatus::Skipped)
+            reserved.insert(job.Output);
+        if (const auto stamp = Platform::FileStamp(job.Input))
+            inputs.append(*stamp);
+    }
+    for (const TBatchRow& row : rows)
         if (row.Checked)
             if (const auto stamp = Platform::FileStamp(row.Path))
                 inputs.append(*stamp);
@@ -116,56 +115,93 @@ bool TBatchEngine::PlanJobs() {
                });
     };
     const auto taken = [&](const QString& path) { return reserve && reserved.contains(path); };
-    int fileNo = 0;
-    for (int row = 0; row < Rows.size(); ++row) {
-        if (!Rows.at(row).Checked)
+    const auto shared = std::make_shared<const TEncoderSettings>(settings);
+    const QString outDir = options.OutDirIsInDir ? QString() : options.OutDir;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    TBatchPlan plan;
+    for (const TBatchRow& row : rows) {
+        if (!row.Checked)
             continue;
-        TBatchJob job;
-        job.Row = row;
-        job.FileNo = ++fileNo;
-        job.Input = Rows.at(row).Path;
-        QString output = OutputPath(job.Input);
-        QString status = Strings.Main.Done;
+        TJob job;
+        job.Id = ++id;
+        job.Input = row.Path;
+        job.Settings = shared;
+        job.Queued = now;
+        QString output = OutputPathFor(job.Input, settings, outDir);
         if (QFileInfo::exists(output) || taken(output)) {
             // The input itself under another name (a link, a folder that links to the input's)
             // must never be overwritten: the same file is the same device and inode.
             const bool itself = output == job.Input || Platform::SameFile(output, job.Input);
-            if (Options.OutputExists == oeRename || itself ||
-                (Options.OutputExists == oeOverwrite && isInput(output))) {
+            if (options.OutputExists == oeRename || itself ||
+                (options.OutputExists == oeOverwrite && isInput(output))) {
                 output = GetUniqueFileName(output, QStringLiteral("_"), 3, taken);
-                status = Strings.Main.OK_Renamed;
-            } else if (Options.OutputExists == oeSkip) {
-                status = Strings.Main.Skipped;
-                job.Skip = true;
+                job.Choice = TOutputChoice::Renamed;
+            } else if (options.OutputExists == oeSkip) {
+                job.Choice = TOutputChoice::Skipped;
             } else {
-                status = Strings.Main.OK_Overwritten;
+                job.Choice = TOutputChoice::Overwritten;
             }
         }
         if (output.isEmpty()) {
-            Q_EMIT Warning(FormatCatalogText(Strings.Main.CantCreateDirectory, job.Input));
-            return false;
+            plan.Jobs.clear();
+            plan.Problem = FormatCatalogText(strings.Main.CantCreateDirectory, job.Input);
+            return plan;
         }
         job.Output = output;
-        job.Status = status;
         job.OutputExistedBefore = QFileInfo::exists(output);
-        if (!job.Skip)
+        if (job.Choice != TOutputChoice::Skipped)
             reserved.insert(output);
-        JobList.append(job);
+        plan.Jobs.append(job);
     }
-    return true;
+    return plan;
 }
 
-TBatchResult RunBatchToEnd(TBatchEngine& engine) {
-    QEventLoop loop;
-    bool over = false;
-    QObject::connect(&engine, &TBatchEngine::BatchFinished, &loop, [&] {
-        over = true;
-        loop.quit();
-    });
-    engine.Start();
-    if (!over)
-        loop.exec();
-    return engine.Result();
+namespace {
+
+// Warnings of the builder, kept in their order.
+class TWarningList : public IWarningSink {
+public:
+    explicit TWarningList(QStringList& list) : List(list) {}
+    void ShowWarning(const QString& text) override { List.append(text); }
+
+private:
+    QStringList& List;
+};
+
+} // namespace
+
+TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
+                        TBuilderEnvironment environment, const TAppStrings& strings) {
+    TComposedJob composed;
+    TWarningList warnings(composed.Warnings);
+    environment.Warnings = &warnings;
+    const TEncoderSettings& settings = *job.Settings;
+    const TArgumentBuilder builder(settings, info, strings, environment);
+    TArgumentPieces& pieces = composed.Pieces;
+    pieces.VCodec = builder.GetVideoCodecStr().trimmed();
+    pieces.ACodec = builder.GetAudioCodecStr().trimmed();
+    pieces.AdvParams = builder.GetAdvancedParamsStr().trimmed();
+    pieces.AddParams = builder.GetAdditionalParamsStr().trimmed();
+    if (pieces.AdvParams == QStringView(ErrorPiece))
+        return composed;
+    pieces.VParams = builder.GetVideoParamsStr().trimmed();
+    if (pieces.VParams == QStringView(ErrorPiece))
+        return composed;
+    pieces.AParams = builder.GetAudioParamsStr().trimmed();
+    if (pieces.AParams == QStringView(ErrorPiece))
+        return composed;
+    composed.Ok = true;
+    composed.H264 = H264Mode(settings);
+    composed.TwoPass = TwoPassInForce(settings);
+    const auto step = [&](int pass) {
+        return TJobStep{TStepKind::Encode, pass,
+                        ArgumentString(pieces, job.Input, job.Output, composed.H264, pass)};
+    };
+    if (composed.TwoPass)
+        composed.Steps = {step(1), step(2)};
+    else
+        composed.Steps = {step(0)};
+    return composed;
 }
 
 QList<TPlannedOutput>

@@ -1,7 +1,9 @@
 #include "encoding/OutputCheck.h"
 
+#include "execution/ProgressMonitor.h"
 #include "localisation/AppStrings.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -54,4 +56,26 @@ QStringList OutputDifferences(const TOutputExpectation& expected, const TVideoFi
         differences.append(FormatCatalogText(strings.Main.OutputDuration, SecondsText(seconds),
                                              SecondsText(expected.Seconds)));
     return differences;
+}
+
+std::optional<TVideoFileInfo> OutputSeenInLines(const QStringList& lines,
+                                                const QString& lastProgressLine) {
+    // "video:62kB audio:16kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead"
+    // (KiB in newer encoders).
+    static const QRegularExpression summary(
+        u"^video:\\s*([0-9.]+)\\s*k(?:i)?B\\s+audio:\\s*([0-9.]+)\\s*k(?:i)?B"_s);
+    const double seconds = ScanProgress({lastProgressLine}).Seconds;
+    if (seconds < 0)
+        return std::nullopt;
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QRegularExpressionMatch m = summary.match(line->trimmed());
+        if (!m.hasMatch())
+            continue;
+        TVideoFileInfo info;
+        info.NumberOfVideoStreams = m.captured(1).toDouble() > 0 ? 1 : 0;
+        info.NumberOfAudioStreams = m.captured(2).toDouble() > 0 ? 1 : 0;
+        info.Duration = seconds * 1000;
+        return info;
+    }
+    return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "filelist/VideoFileInfo.h"
 
 #include <QStringList>
+#include <optional>
 
 struct TAppStrings;
 
@@ -23,3 +24,10 @@ double DurationTolerance(double inputSeconds);
 // What the output lacks against the expectation, one sentence each; empty when it is whole.
 QStringList OutputDifferences(const TOutputExpectation& expected, const TVideoFileInfo& output,
                               const TAppStrings& strings);
+
+// What the encoder's own last lines say of the output it wrote: which streams ("video:62kB
+// audio:16kB ..."), and how long ("time=" of its last progress line). Nothing when they do not
+// say both; a stream of under a kilobyte reads as none, so an output that looks short of a
+// stream here is described before it is judged.
+std::optional<TVideoFileInfo> OutputSeenInLines(const QStringList& lines,
+                                                const QString& lastProgressLine);

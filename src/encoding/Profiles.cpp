@@ -100,9 +100,9 @@ void LoadModernSettings(const TReader& r, TModernSettings& m) {
 
 } // namespace
 
-bool SaveProfile(const TEncoderSettings& s, const QString& presetFile, const TAppStrings& strings,
-                 QString* error) {
-    TIniFile ini(presetFile);
+namespace {
+
+void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStrings& strings) {
     ini.WriteString(Main, QStringLiteral("AppName"), QString::fromUtf16(ProductName));
     ini.WriteString(Main, QStringLiteral("AppVer"), QString::fromUtf16(ProductVersion));
     ini.WriteString(Main, QStringLiteral("OutputFormat"), OutputFormatIniName(s.OutputFormat));
@@ -175,13 +175,9 @@ bool SaveProfile(const TEncoderSettings& s, const QString& presetFile, const TAp
     ini.WriteBool(Modern, QStringLiteral("Video2Pass"), m.Video2Pass);
     ini.WriteBool(Modern, QStringLiteral("DoNotCopyVideo"), m.DoNotCopyVideo);
     ini.WriteString(Modern, QStringLiteral("AudioCodec"), ModernAudioCodecIniName(m.AudioCodec));
-    return ini.Save(error);
 }
 
-void LoadProfile(TEncoderSettings& s, const QString& presetFile, const TProfileContext& context) {
-    if (!Platform::IsRegularFile(presetFile))
-        return;
-    const TIniFile ini(presetFile);
+void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileContext& context) {
     const TReader r{ini, context.Strings};
     const TAppStrings& strings = context.Strings;
 
@@ -266,6 +262,32 @@ void LoadProfile(TEncoderSettings& s, const QString& presetFile, const TProfileC
     a.FlipVertical = r.Bool(Advanced, QStringLiteral("FlipVertical"), a.FlipVertical);
     a.Negative = r.Bool(Advanced, QStringLiteral("Negative"), a.Negative);
     a.Rotate = r.Bool(Advanced, QStringLiteral("Rotate"), a.Rotate);
+}
+
+} // namespace
+
+bool SaveProfile(const TEncoderSettings& s, const QString& presetFile, const TAppStrings& strings,
+                 QString* error) {
+    TIniFile ini(presetFile);
+    WriteProfileValues(ini, s, strings);
+    return ini.Save(error);
+}
+
+void LoadProfile(TEncoderSettings& s, const QString& presetFile, const TProfileContext& context) {
+    if (!Platform::IsRegularFile(presetFile))
+        return;
+    ReadProfileValues(s, TIniFile(presetFile), context);
+}
+
+QString ProfileText(const TEncoderSettings& settings, const TAppStrings& strings) {
+    TIniFile ini;
+    WriteProfileValues(ini, settings, strings);
+    return ini.ToText(QStringLiteral("\n"));
+}
+
+void LoadProfileText(TEncoderSettings& settings, const QString& text,
+                     const TProfileContext& context) {
+    ReadProfileValues(settings, TIniFile::FromText(text), context);
 }
 
 std::optional<TRgb> ParseColorText(const QString& source) {

@@ -39,6 +39,12 @@ bool SaveProfile(const TEncoderSettings& settings, const QString& presetFile,
 void LoadProfile(TEncoderSettings& settings, const QString& presetFile,
                  const TProfileContext& context);
 
+// The same settings as the text of a profile file, and read back from such a text: how a queued
+// job keeps the settings it was queued with.
+QString ProfileText(const TEncoderSettings& settings, const TAppStrings& strings);
+void LoadProfileText(TEncoderSettings& settings, const QString& text,
+                     const TProfileContext& context);
+
 // The colour texts of the profile list: "#RRGGBB", "#RGB", "$BBGGRR" or hexadecimal with a
 // letter, "R, G, B"; nothing when no rule accepts the text.
 std::optional<TRgb> ParseColorText(const QString& text);

@@ -104,9 +104,22 @@ void TEncoderRun::TryFinish() {
     Q_EMIT Finished(Code);
 }
 
+void TEncoderRun::Pause() {
+    if (Running() && !IsHeld && !Stopping)
+        IsHeld = Child->Suspend(true);
+}
+
+void TEncoderRun::Resume() {
+    if (IsHeld)
+        Child->Suspend(false);
+    IsHeld = false;
+}
+
 void TEncoderRun::Stop(int graceMs) {
     if (Stopping || !Running())
         return;
+    // A held encoder could not read its "q".
+    Resume();
     Stopping = true;
     Child->WriteInput(StrToOem(QStringLiteral("q")));
     Grace = new QTimer(this);

@@ -41,6 +41,10 @@ public:
     // does nothing.
     void Stop(int graceMs);
     bool StopRequested() const { return Stopping; }
+    // Holds the child where it is, or lets it go on; a stop continues a held child first.
+    void Pause();
+    void Resume();
+    bool Held() const { return IsHeld; }
     bool Terminated() const { return Killed; }
 
     // A child that closes its output but lives on is given this long, then killed; its exit
@@ -72,5 +76,6 @@ private:
     bool Done = false;
     bool Stopping = false;
     bool Killed = false;
+    bool IsHeld = false;
     int Code = StillActiveExitCode;
 };

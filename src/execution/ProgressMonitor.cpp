@@ -158,6 +158,11 @@ QString FailureReason(const QStringList& failureLines, const QString& input,
     return best;
 }
 
+QString SpeedHtml(const QString& speed) {
+    return QStringLiteral(" <b><FONT bgcolor=\"#496954\" color=\"#E0EBE0\">  ") +
+           speed.toHtmlEscaped() + QStringLiteral("  </FONT></b> ");
+}
+
 TProgressValues ScanProgress(const QStringList& lines) {
     TProgressValues v;
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
@@ -180,8 +185,7 @@ TProgressValues ScanProgress(const QStringList& lines) {
         }
         if (const qsizetype at = entry.indexOf(QStringLiteral("speed=")); at >= 0) {
             v.Speed = entry.mid(at + 6).trimmed();
-            v.SpeedText = QStringLiteral(" <b><FONT bgcolor=\"#496954\" color=\"#E0EBE0\">  ") +
-                          v.Speed.toHtmlEscaped() + QStringLiteral("  </FONT></b> ");
+            v.SpeedText = SpeedHtml(v.Speed);
         }
         if (const qsizetype at = entry.indexOf(QStringLiteral("time=")); at >= 0) {
             // "time=00:01:02.50"; "time=N/A" before the first frame.

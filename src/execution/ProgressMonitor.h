@@ -35,6 +35,8 @@ struct TProgressValues {
     double Seconds = -1; // "time=" of the progress line; -1 when none
 };
 TProgressValues ScanProgress(const QStringList& lines);
+// The speed ("2.00x") as the status line shows it.
+QString SpeedHtml(const QString& speed);
 
 // Percentage of `frame` against the estimated frame count (halves to even), 0..100.
 int ProgressPercent(int frame, uint32_t estimatedFrames);

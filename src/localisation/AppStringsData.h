@@ -175,6 +175,10 @@
     X(NotifyConverted, u"NotifyConverted", u"Files converted: %s") \
     X(NotifyConvertedFailed, u"NotifyConvertedFailed", u"Files converted: %s, failed: %s") \
     X(NotifyOpenFolder, u"NotifyOpenFolder", u"Open output folder") \
+    X(ResumeQuestion, u"ResumeQuestion", u"The last conversion did not finish. These %s files were not converted:\\n\\n%s\\nConvert them now, with the settings they were queued with?") \
+    X(btnResume, u"btnResume", u"Resume") \
+    X(btnDiscard, u"btnDiscard", u"Discard") \
+    X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \
     X(PreviewResult, u"PreviewResult", u"After conversion") \
@@ -338,7 +342,11 @@
     X(colPercent, u"colPercent", u"Progress") \
     X(colSpeed, u"colSpeed", u"Speed") \
     X(Overall, u"Overall", u"Overall: %s") \
-    X(TimeLeft, u"TimeLeft", u"%s left")
+    X(TimeLeft, u"TimeLeft", u"%s left") \
+    X(btnPause, u"btnPause", u"Pause") \
+    X(btnContinue, u"btnContinue", u"Continue") \
+    X(btnStopAfter, u"btnStopAfter", u"Stop after the files under way") \
+    X(btnAddFiles, u"btnAddFiles", u"Add files...")
 
 #define ZORVANE_ABOUT_STRINGS(X) \
     X(Caption, u"Caption", u"About") \

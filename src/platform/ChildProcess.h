@@ -37,6 +37,9 @@ public:
     bool WaitForExit(int timeoutMs, int* exitCode);
     // Kills the child and everything it started.
     void Kill();
+    // Stops the child and everything it started where they are (SIGSTOP), or lets them go on
+    // (SIGCONT); false when there is no child to signal.
+    bool Suspend(bool suspended);
 
     pid_t Pid() const { return ChildPid; }
 

@@ -221,4 +221,11 @@ void TChildProcess::Kill() {
     }
 }
 
+bool TChildProcess::Suspend(bool suspended) {
+    if (ChildPid <= 0 || Reaped)
+        return false;
+    const int signal = suspended ? SIGSTOP : SIGCONT;
+    return ::kill(-ChildPid, signal) == 0 || ::kill(ChildPid, signal) == 0;
+}
+
 } // namespace Platform

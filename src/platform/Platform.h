@@ -38,7 +38,17 @@ bool SetFileDates(const QString& path, const TFileDates& dates);
 
 // Turns SIGTERM, SIGHUP and SIGINT into a byte on a pipe and returns the pipe's read end (-1 on
 // failure), so the event loop can close the program as its close button does.
+// Each signal writes its own number as one byte.
 int CloseSignalsFd();
+// Whether a signal of CloseSignalsFd's comes from the system ending the program (SIGTERM,
+// SIGHUP) rather than from the user (SIGINT, Ctrl+C).
+bool IsSystemEndSignal(int signal);
+
+// Turns the terminal's suspend (SIGTSTP, Ctrl+Z) into a 'Z' and the continue that follows (SIGCONT,
+// `fg`) into a 'C' on a pipe and returns its read end (-1 on failure). The program then stops
+// itself with StopThisProcess once it has held what it runs.
+int JobControlSignalsFd();
+void StopThisProcess();
 
 // What tells one state of a file from another: a file with the same stamp has not changed.
 struct TFileStamp {

@@ -117,9 +117,16 @@ bool PowerOff() {
 namespace {
 int ClosePipe[2] = {-1, -1};
 
-void OnCloseSignal(int) {
-    const char byte = 1;
+void OnCloseSignal(int signal) {
+    const char byte = char(signal);
     [[maybe_unused]] const ssize_t written = ::write(ClosePipe[1], &byte, 1);
+}
+
+int JobControlPipe[2] = {-1, -1};
+
+void OnJobControlSignal(int signal) {
+    const char byte = signal == SIGTSTP ? 'Z' : 'C';
+    [[maybe_unused]] const ssize_t written = ::write(JobControlPipe[1], &byte, 1);
 }
 } // namespace
 
@@ -135,6 +142,32 @@ int CloseSignalsFd() {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
     return ClosePipe[0];
+}
+
+} // namespace Platform
+
+namespace Platform {
+
+int JobControlSignalsFd() {
+    if (JobControlPipe[0] >= 0)
+        return JobControlPipe[0];
+    if (::pipe2(JobControlPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    struct sigaction action {};
+    action.sa_handler = OnJobControlSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTSTP, SIGCONT})
+        ::sigaction(signal, &action, nullptr);
+    return JobControlPipe[0];
+}
+
+void StopThisProcess() {
+    ::kill(::getpid(), SIGSTOP);
+}
+
+bool IsSystemEndSignal(int signal) {
+    return signal == SIGTERM || signal == SIGHUP;
 }
 
 } // namespace Platform

@@ -1,6 +1,7 @@
 #include "windows/BatchController.h"
 
 #include "core/AppParams.h"
+#include "core/CallRelay.h"
 #include "core/Product.h"
 #include "localisation/AppStrings.h"
 #include "windows/dialogs/FormErrors.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 
@@ -26,134 +28,218 @@ QString NameOf(const QString& path) {
 
 TBatchController::TBatchController(const TAppStrings& strings, TFormProgress& progress,
                                    TFormErrors& errors, QObject* parent)
-    : QObject(parent), Strings(strings), Progress(progress), Errors(errors) {
+    : QObject(parent), Strings(strings), Progress(progress), Errors(errors),
+      Pool(std::make_unique<QThreadPool>()), Calls(new TCallRelay(this)) {
+    Pool->setMaxThreadCount(1);
     // The overall figures change slowly: twice a second is enough, whatever the encoders write.
     Overall = new QTimer(this);
     Overall->setInterval(500);
     connect(Overall, &QTimer::timeout, this, &TBatchController::ShowOverall);
-    connect(&Progress, &TFormProgress::AbortClicked, this, &TBatchController::Abort);
-    connect(&Progress, &TFormProgress::JobSelected, this, [this](int job) {
-        if (!Engine || Engine->Job(job).State != TJobState::Running)
+    connect(&Progress, &TFormProgress::AbortClicked, this, [this] { Abort(); });
+    connect(&Progress, &TFormProgress::JobSelected, this, [this](int id) {
+        if (!Engine || !Engine->HasJob(id) || Engine->Job(id).State != TJobState::Running)
             return;
         UserChose = true;
-        Follow(job);
+        Follow(id);
     });
+    connect(&Progress, &TFormProgress::PauseClicked, this, &TBatchController::TogglePause);
+    connect(&Progress, &TFormProgress::StopAfterClicked, this, &TBatchController::StopAfterCurrent);
+    connect(&Progress, &TFormProgress::AddFilesClicked, this, &TBatchController::AddFiles);
     connect(&Progress, &TFormProgress::EncoderOutputHiddenChanged, this, [this](bool hidden) {
         if (Engine)
             Engine->OutputShown = !hidden;
     });
 }
 
-TBatchController::~TBatchController() = default;
+TBatchController::~TBatchController() {
+    // A script being written hands its result to this object: it ends first.
+    Pool->waitForDone();
+}
 
-bool TBatchController::Start(std::unique_ptr<TBatchEngine> engine) {
-    if (Engine)
+bool TBatchController::Start(const QList<TJob>& jobs, const TBatchEngineConfig& config,
+                             const TBatchOptions& options) {
+    if (Running())
         return false;
-    Engine = std::move(engine);
+    Engine = std::make_unique<TBatchEngine>(jobs, config, Strings, Errors.ErrorLog());
+    Options = options;
     Followed = -1;
     FollowedOver = false;
     UserChose = false;
     TBatchEngine* e = Engine.get();
     e->OutputShown = !Progress.EncoderOutputHidden();
+    // The engine sends its warnings from the event loop: a dialog shown here runs no loop
+    // inside one of its calls.
     connect(e, &TBatchEngine::Warning, this, [this](const QString& text) {
         if (ShowWarning)
             ShowWarning(text);
     });
     connect(e, &TBatchEngine::BatchStarted, this, [this] {
-        if (!Engine->ScriptMode()) {
-            Progress.show();
-            Progress.raise();
-        }
+        Progress.show();
+        Progress.raise();
         Progress.SetProgressBarVisible(!Engine->NoVideoOutput());
-        Progress.ShowJobList(Engine->SimultaneousConversions > 1);
+        Progress.ShowJobList(Engine->SimultaneousConversions() > 1);
         Overall->start();
     });
-    connect(e, &TBatchEngine::JobStatus, this, [this](int job, const QString& status) {
-        if (SetRowStatus)
-            SetRowStatus(Engine->Job(job).Row, status);
+    connect(e, &TBatchEngine::JobStatus, this, [this](int id, const QString& status) {
+        if (SetJobStatus)
+            SetJobStatus(Engine->Job(id).Job, status);
     });
     connect(e, &TBatchEngine::JobStarted, this, &TBatchController::JobStarted);
     connect(e, &TBatchEngine::JobProgress, this, &TBatchController::JobProgress);
     connect(e, &TBatchEngine::JobFinished, this, &TBatchController::JobFinished);
+    connect(e, &TBatchEngine::ControlChanged, this, &TBatchController::ShowControls);
     connect(e, &TBatchEngine::BatchFinished, this, &TBatchController::BatchFinished);
     if (SetLocked)
         SetLocked(true);
     Progress.SetProgressBar(0);
     Progress.SetAbortCaption(Strings.Main.Abort);
     Progress.SetBatchRunning(true);
-    e->Start(); // a batch that stops at once has ended when this returns
+    ShowControls();
+    e->Start();
     return true;
 }
 
-bool TBatchController::Abort() {
-    return Engine && Engine->Abort();
+bool TBatchController::WriteScript(const QList<TJob>& jobs, const TScriptRequest& request) {
+    if (Running())
+        return false;
+    WritingScript = true;
+    if (SetLocked)
+        SetLocked(true);
+    // The files are analysed by the encoder: never on the window's thread.
+    Pool->start([this, jobs, request, strings = Strings] {
+        TScriptResult result = WriteBatchScript(jobs, request, strings);
+        Calls->Post([this, result = std::move(result)] { ScriptWritten(result); });
+    });
+    return true;
 }
 
-void TBatchController::Follow(int job) {
-    Followed = job;
+void TBatchController::ScriptWritten(const TScriptResult& written) {
+    WritingScript = false;
+    if (SetLocked)
+        SetLocked(false);
+    if (ShowWarning)
+        for (const QString& text : written.Warnings)
+            ShowWarning(text);
+    TBatchResult result;
+    result.Started = written.Written > 0;
+    result.StoppedEarly = !written.Saved;
+    result.Converted = written.Written;
+    result.Skipped = written.Skipped;
+    Q_EMIT Finished(result);
+}
+
+bool TBatchController::Abort(TStopCause cause) {
+    return Engine && Engine->Abort(cause);
+}
+
+void TBatchController::TogglePause() {
+    if (!Engine)
+        return;
+    if (Engine->Paused())
+        Engine->Continue();
+    else
+        Engine->Pause();
+}
+
+void TBatchController::StopAfterCurrent() {
+    if (Engine)
+        Engine->StopAfterCurrent();
+}
+
+void TBatchController::AddFiles() {
+    if (!Engine || !ChooseFiles || !Engine->Running())
+        return;
+    const QStringList files = ChooseFiles();
+    if (files.isEmpty() || !Engine || !Engine->Running())
+        return;
+    // The files join with the settings of the batch, named beside the outputs it has.
+    QList<TBatchRow> rows;
+    for (const QString& file : files)
+        rows.append({file, true});
+    const TBatchQueue queue = Engine->Queue();
+    const TEncoderSettings settings = *queue.Jobs.constFirst().Settings;
+    const TBatchPlan plan =
+        PlanBatch(rows, settings, Options, Strings, TNaming::Reserve, queue.Jobs);
+    if (!plan.Problem.isEmpty()) {
+        if (ShowWarning)
+            ShowWarning(plan.Problem);
+        return;
+    }
+    if (Engine->AddJobs(plan.Jobs) && FilesAdded)
+        FilesAdded(files);
+}
+
+void TBatchController::ShowControls() {
+    const bool running = Engine && Engine->Running() && !Engine->AbortRequested();
+    Progress.SetBatchControls(running, Engine && Engine->Paused(),
+                              Engine && Engine->StopRequested());
+}
+
+void TBatchController::Follow(int id) {
+    Followed = id;
     FollowedOver = false;
-    const TBatchJob& j = Engine->Job(job);
-    Progress.SetInputFile(j.Input);
+    const TBatchJob& j = Engine->Job(id);
+    Progress.SetInputFile(j.Job.Input);
     Progress.SetOutputLabel(QStringLiteral("<b><font bgcolor=\"#696969\" color=\"#FFFFFF\"> ") +
-                            FolderOf(j.Output) + QStringLiteral(" </font> ") + NameOf(j.Output) +
-                            QStringLiteral("</b>"));
+                            FolderOf(j.Job.Output) + QStringLiteral(" </font> ") +
+                            NameOf(j.Job.Output) + QStringLiteral("</b>"));
     if (j.Display.StatusHtml.isEmpty()) {
         Progress.SetProgressBar(0);
         Progress.ShowEncoderOutput(QString());
         Progress.SetStatus(Strings.Main.PleaseWait, std::nullopt);
     } else {
-        ShowJob(job);
+        ShowJob(id);
     }
 }
 
-void TBatchController::ShowJob(int job) {
-    const TBatchJob& j = Engine->Job(job);
+void TBatchController::ShowJob(int id) {
+    const TBatchJob& j = Engine->Job(id);
     Progress.ShowStatusLine(j.Display.StatusHtml);
     Progress.SetProgressBar(j.Percent);
-    if (Engine->SimultaneousConversions <= 1 && j.Percent > 0)
+    if (Engine->SimultaneousConversions() <= 1 && j.Percent > 0)
         Progress.ShowProgress(j.Percent, ProgressCaption(j.Percent, Strings));
     Progress.ShowEncoderOutput(j.Display.PaneText);
 }
 
-void TBatchController::JobStarted(int job) {
+void TBatchController::JobStarted(int id) {
     if (Followed < 0 || FollowedOver)
-        Follow(job);
-    if (Engine->SimultaneousConversions > 1)
-        Progress.SetJob(job, QFileInfo(Engine->Job(job).Input).fileName(), 0, QString());
+        Follow(id);
+    if (Engine->SimultaneousConversions() > 1)
+        Progress.SetJob(id, QFileInfo(Engine->Job(id).Job.Input).fileName(), 0, QString());
 }
 
-void TBatchController::JobProgress(int job) {
-    const TBatchJob& j = Engine->Job(job);
-    if (Engine->SimultaneousConversions > 1)
-        Progress.SetJob(job, QFileInfo(j.Input).fileName(), j.Percent, j.Display.Values.Speed);
-    if (FollowedOver && job != Followed)
-        Follow(job); // the file followed has ended: the window moves to one under way
-    else if (job == Followed)
-        ShowJob(job);
+void TBatchController::JobProgress(int id) {
+    const TBatchJob& j = Engine->Job(id);
+    if (Engine->SimultaneousConversions() > 1)
+        Progress.SetJob(id, QFileInfo(j.Job.Input).fileName(), j.Percent, j.Display.Values.Speed);
+    if (FollowedOver && id != Followed)
+        Follow(id); // the file followed has ended: the window moves to one under way
+    else if (id == Followed)
+        ShowJob(id);
 }
 
-void TBatchController::JobFinished(int job) {
-    const TBatchJob& j = Engine->Job(job);
-    Progress.RemoveJob(job);
+void TBatchController::JobFinished(int id) {
+    const TBatchJob& j = Engine->Job(id);
+    Progress.RemoveJob(id);
     if (j.Abandoned)
         return;
-    if (j.State == TJobState::Skipped) {
+    if (j.Job.Status == TJobStatus::Skipped) {
         if (Followed >= 0 && !FollowedOver)
             return; // a file under way keeps the window
-        Followed = job;
+        Followed = id;
         FollowedOver = true;
         Progress.SetStatus(j.Status, std::nullopt);
-        Progress.SetOutputLabel(QStringLiteral("<font bgcolor=\"#C0C0C0\">") + FolderOf(j.Output) +
-                                QStringLiteral("</font><b>") + NameOf(j.Output) +
-                                QStringLiteral("</b>"));
+        Progress.SetOutputLabel(QStringLiteral("<font bgcolor=\"#C0C0C0\">") +
+                                FolderOf(j.Job.Output) + QStringLiteral("</font><b>") +
+                                NameOf(j.Job.Output) + QStringLiteral("</b>"));
         return;
     }
-    if (job != Followed)
+    if (id != Followed)
         return;
-    if (!j.AbortedHere)
+    if (j.Stopped == TStopCause::None)
         Progress.SetProgressBar(100);
     Progress.SetStatus(QStringLiteral("<b>") + j.Status + QStringLiteral("</b>"),
-                       j.Succeeded ? AppParams.ColorOK : AppParams.ColorError);
+                       j.Succeeded() ? AppParams.ColorOK : AppParams.ColorError);
     // The run's last output, whatever the pane showed while it ran.
     QStringList lines = j.OutputLines;
     FilterEncoderOutput(lines);
@@ -170,14 +256,12 @@ void TBatchController::ShowOverall() {
     const TBatchOverall overall = Engine->Overall();
     if (overall.Percent > 0 && SetAppTitle)
         SetAppTitle(ProgressAppTitle(overall.Percent));
-    if (ShowBatchProgress && !Engine->ScriptMode()) {
-        const auto left =
-            std::count_if(Engine->Jobs().cbegin(), Engine->Jobs().cend(), [](const TBatchJob& job) {
-                return job.State != TJobState::Finished && job.State != TJobState::Skipped;
-            });
+    if (ShowBatchProgress) {
+        const auto left = std::count_if(Engine->Jobs().cbegin(), Engine->Jobs().cend(),
+                                        [](const TBatchJob& job) { return !job.Over(); });
         ShowBatchProgress(overall.Percent, int(left));
     }
-    if (Engine->SimultaneousConversions <= 1)
+    if (Engine->SimultaneousConversions() <= 1)
         return;
     QString text =
         FormatCatalogText(Strings.Progress.Overall, QStringLiteral("%1%").arg(overall.Percent));
@@ -192,6 +276,7 @@ void TBatchController::ShowOverall() {
 void TBatchController::BatchFinished(const TBatchResult& result) {
     Overall->stop();
     Progress.SetBatchRunning(false);
+    Progress.SetBatchControls(false, false, false);
     Progress.SetAbortCaption(Strings.Main.Close);
     Progress.ShowJobList(false);
     if (SetLocked)

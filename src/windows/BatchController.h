@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding/BatchDriver.h"
+#include "encoding/ScriptWriter.h"
 
 #include <QObject>
 #include <QString>
@@ -10,11 +11,15 @@
 class TFormErrors;
 class TFormProgress;
 struct TAppStrings;
+class QThreadPool;
 class QTimer;
+class TCallRelay;
 
 // Connects a batch to the windows: the progress window follows one file (the first under way,
 // or the one the user picks) and lists all of them, the list's rows show their status, the error
-// log opens after a batch with errors. The main window is locked while the batch runs.
+// log opens after a batch with errors. The main window is locked while the batch runs. Jobs are
+// known by their ids. The progress window's Pause, "Stop after the files under way" and "Add
+// files..." reach the engine from here; warnings are shown after the engine's call has returned.
 class TBatchController : public QObject {
     Q_OBJECT
 
@@ -27,16 +32,30 @@ public:
     std::function<void(bool locked)> SetLocked;
     std::function<void(const QString& title)> SetAppTitle;
     std::function<void(const QString& text)> ShowWarning;
-    // The status cell of the batch's row `row`.
-    std::function<void(int row, const QString& status)> SetRowStatus;
+    // The status cell of the job's file.
+    std::function<void(const TJob& job, const QString& status)> SetJobStatus;
     // The batch's percent and the files not yet over, as it goes.
     std::function<void(int percent, int filesLeft)> ShowBatchProgress;
+    // "Add files...": the files the user picks (none: cancelled); the files that joined the
+    // batch are then handed to FilesAdded.
+    std::function<QStringList()> ChooseFiles;
+    std::function<void(const QStringList& files)> FilesAdded;
 
-    // Takes the engine and starts it; false (and nothing done) while another batch runs.
-    bool Start(std::unique_ptr<TBatchEngine> engine);
-    bool Running() const { return Engine != nullptr; }
-    // The user's Abort; false when nothing runs or an abort is already under way.
-    bool Abort();
+    // Makes the engine for the jobs and starts it; `options` plan the files added later. False
+    // (and nothing done) while another batch runs.
+    bool Start(const QList<TJob>& jobs, const TBatchEngineConfig& config,
+               const TBatchOptions& options);
+    // Writes the jobs as a script off the window's thread; Finished follows. False while a
+    // batch runs.
+    bool WriteScript(const QList<TJob>& jobs, const TScriptRequest& request);
+    bool Running() const { return Engine != nullptr || WritingScript; }
+    // The user's Abort (or the system's end); false when nothing runs or an abort is already
+    // under way.
+    bool Abort(TStopCause cause = TStopCause::User);
+    // The progress window's buttons.
+    void TogglePause();
+    void StopAfterCurrent();
+    void AddFiles();
     const TBatchEngine* CurrentEngine() const { return Engine.get(); }
 
 Q_SIGNALS:
@@ -44,20 +63,26 @@ Q_SIGNALS:
     void Finished(const TBatchResult& result);
 
 private:
-    void Follow(int job);
-    void ShowJob(int job);
-    void JobStarted(int job);
-    void JobProgress(int job);
-    void JobFinished(int job);
+    void Follow(int id);
+    void ShowJob(int id);
+    void JobStarted(int id);
+    void JobProgress(int id);
+    void JobFinished(int id);
     void ShowOverall();
+    void ShowControls();
     void BatchFinished(const TBatchResult& result);
+    void ScriptWritten(const TScriptResult& result);
 
     const TAppStrings& Strings;
     TFormProgress& Progress;
     TFormErrors& Errors;
     std::unique_ptr<TBatchEngine> Engine;
+    TBatchOptions Options;             // of the batch under way, for files added to it
+    std::unique_ptr<QThreadPool> Pool; // writes scripts
+    TCallRelay* Calls;
     QTimer* Overall;
     int Followed = -1;
     bool FollowedOver = false; // the file followed has ended: the next one under way takes over
     bool UserChose = false;
+    bool WritingScript = false;
 };

@@ -127,6 +127,8 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     if (!first.isEmpty() && QFileInfo(first).isFile())
         List->AddFiles({first});
     List->CalcFooter();
+    // Once the window shows: the question about an unfinished batch needs a window to stand on.
+    QTimer::singleShot(0, this, [this] { Guarded(this, [this] { OfferRecovery(); }); });
 }
 
 // Which encoders the encoder program has, asked off the window's thread: the codecs it lacks are
@@ -492,11 +494,16 @@ void TFormMain::FormClose() {
         ti->hide();
 }
 
+void TFormMain::CloseForSystem() {
+    SystemEnding = true;
+    close();
+}
+
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (Batch && Batch->Running()) {
         // The encoders are stopped first; the window closes, and saves, once the batch has
         // ended.
-        Batch->Abort();
+        Batch->Abort(SystemEnding ? TStopCause::System : TStopCause::User);
         CloseWhenBatchEnds = true;
         event->ignore();
         return;

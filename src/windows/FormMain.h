@@ -110,6 +110,16 @@ public:
     int PowerOffDelaySeconds = 60;
     // Asks whether to convert although the outputs may not fit; tests answer instead.
     std::function<bool(const QString& text)> ConfirmSpace;
+    // Asks whether to resume the batch the program could not finish; tests answer instead.
+    std::function<bool(const QString& text)> AnswerResume;
+    // The files "Add files..." of the progress window adds; tests give them instead.
+    std::function<QStringList()> ChooseFilesToAdd;
+    // A batch the last run could not finish, offered once the window shows (a moment after it
+    // is made).
+    void OfferRecovery();
+    // Closes as the close button does, but for the system's end (a signal, the end of the
+    // session): a batch under way is left to be resumed at the next start.
+    void CloseForSystem();
 
 Q_SIGNALS:
     // The window has saved everything and closed; the program ends.
@@ -169,7 +179,10 @@ private:
     void UpdatePreview();
     void ConfirmPowerOff();
     TBuilderEnvironment BuilderEnvironment() const;
-    bool SpaceAllows(const QList<TBatchRow>& rows, const TBatchOptions& options);
+    bool SpaceAllows(const QList<TBatchRow>& rows, const TBatchOptions& options, bool script);
+    TBatchEngineConfig EngineConfig(const TBatchOptions& options);
+    int RowOfJob(const TJob& job);
+    void ResumeQueue(const TBatchQueue& queue);
     void EstimateChecked();
     void BatchEnded(const TBatchResult& result);
     static void Platform_PowerOff();
@@ -207,6 +220,8 @@ private:
     TErrorLog ErrorLog;
     TBatchController* Batch = nullptr;
     bool CloseWhenBatchEnds = false; // the user closed the window during a batch
+    bool SystemEnding = false;       // the system ends the program
+    QHash<int, int> JobRows;         // a job's id -> the list's row of its file
     TSleepInhibitor* Awake = nullptr;
     TDesktopNotifier* Notifier = nullptr;
     std::unique_ptr<TLauncherEntry> Launcher;

@@ -8,6 +8,7 @@
 #include "core/DisplayFormats.h"
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/BatchQueue.h"
 #include "encoding/EncoderCaps.h"
 #include "encoding/SizeEstimate.h"
 #include "filelist/AnalysisCache.h"
@@ -56,6 +57,15 @@ void TFormMain::CreateBatchWindows() {
     };
     Batch->SetAppTitle = [this](const QString& title) { setWindowTitle(title); };
     Batch->ShowWarning = [this](const QString& text) { ::ShowWarning(this, text); };
+    Batch->SetJobStatus = [this](const TJob& job, const QString& status) {
+        List->Model()->SetStatus(RowOfJob(job), status);
+    };
+    Batch->ChooseFiles = [this] {
+        if (ChooseFilesToAdd)
+            return ChooseFilesToAdd();
+        return QFileDialog::getOpenFileNames(FormProgress, QString(), ListActions->InitialDir());
+    };
+    Batch->FilesAdded = [this](const QStringList& files) { List->AddFiles(files); };
     connect(Batch, &TBatchController::Finished, this, &TFormMain::BatchEnded);
     OnAction(Act.actConvert, [this] { StartBatch(QString()); });
     OnAction(Act.actSaveBat, [this] { actSaveBATExecute(); });
@@ -100,6 +110,42 @@ void TFormMain::actSaveBATExecute() {
     StartBatch(file);
 }
 
+// The batch's engine set-up: the encoder, the lists the builder needs, the files at once.
+TBatchEngineConfig TFormMain::EngineConfig(const TBatchOptions& options) {
+    TBatchEngineConfig config;
+    config.FFmpeg = GetFFmpegExe(AppParams);
+    config.MediaInfo = AppParams.MediaInfoDll;
+    config.ResolutionEntries = Advanced->ResolutionEntries();
+    config.ProcessorCount = GetProcessorCount();
+    config.SimultaneousConversions =
+        SimultaneousConversionsFor(Program().SimultaneousConversions, GetProcessorCount());
+    config.Cache = Cache.get();
+    config.OutDir = options.OutDirIsInDir ? QString() : options.OutDir;
+    config.KeepFileDates = options.KeepFileDates;
+    config.AfterConversion = options.AfterConversion;
+    config.QueueFile = QueueFileBeside(AppParams.IniName);
+    return config;
+}
+
+// The list's row of a job's file: the row it was planned from, else the first row of its file
+// that no other job of the batch has (a resumed or added file).
+int TFormMain::RowOfJob(const TJob& job) {
+    if (const auto known = JobRows.constFind(job.Id); known != JobRows.cend())
+        return *known;
+    const auto& rows = List->Model()->Rows();
+    for (int r = 0; r < int(rows.size()); ++r) {
+        if (rows[size_t(r)].Path != job.Input)
+            continue;
+        const bool taken =
+            std::any_of(JobRows.cbegin(), JobRows.cend(), [r](int row) { return row == r; });
+        if (!taken) {
+            JobRows.insert(job.Id, r);
+            return r;
+        }
+    }
+    return -1;
+}
+
 bool TFormMain::StartBatch(const QString& scriptFileName) {
     if (Batch->Running())
         return false;
@@ -111,7 +157,6 @@ bool TFormMain::StartBatch(const QString& scriptFileName) {
     options.OutputExists = program.OutputExists;
     options.AfterConversion = program.AfterConversion;
     options.KeepFileDates = program.KeepFileDates;
-    options.ScriptFileName = scriptFileName;
 
     // The rows in the order the list shows them; the batch takes the checked ones.
     QList<TBatchRow> rows;
@@ -119,11 +164,9 @@ bool TFormMain::StartBatch(const QString& scriptFileName) {
     for (const int r : List->DisplayOrder()) {
         const TFileListRow& row = List->Model()->Rows()[size_t(r)];
         rows.append({row.Path, row.Checked});
-        modelRows.append(r);
+        if (row.Checked)
+            modelRows.append(r);
     }
-    Batch->SetRowStatus = [this, modelRows](int row, const QString& status) {
-        List->Model()->SetStatus(modelRows.value(row, -1), status);
-    };
     // Settings this encoder cannot carry out are said before any file starts (the encoder is
     // asked only for the formats that need it).
     if (Settings.IsModern()) {
@@ -135,25 +178,109 @@ bool TFormMain::StartBatch(const QString& scriptFileName) {
             return false;
         }
     }
-    if (!SpaceAllows(rows, options))
+    if (!SpaceAllows(rows, options, !scriptFileName.isEmpty()))
         return false;
-    auto engine =
-        std::make_unique<TBatchEngine>(Settings, rows, options, AppParams, *AppStrings, ErrorLog);
-    engine->ResolutionEntries = Advanced->ResolutionEntries();
-    engine->ProcessorCount = GetProcessorCount();
-    engine->SimultaneousConversions =
-        SimultaneousConversionsFor(program.SimultaneousConversions, GetProcessorCount());
-    engine->Cache = Cache.get();
+    // A .sh or .bat script names its outputs from what exists when it is written.
+    const TNaming naming = scriptFileName.isEmpty() ? TNaming::Reserve : TNaming::AsTheyExist;
+    const TBatchPlan plan = PlanBatch(rows, Settings, options, *AppStrings, naming);
+    if (!plan.Problem.isEmpty()) {
+        ::ShowWarning(this, plan.Problem);
+        return false;
+    }
+    JobRows.clear();
+    for (qsizetype i = 0; i < plan.Jobs.size(); ++i)
+        JobRows.insert(plan.Jobs.at(i).Id, modelRows.value(i, -1));
     CloseWhenBatchEnds = false;
     BatchFolder.clear();
-    if (scriptFileName.isEmpty()) {
-        for (const TBatchRow& row : rows)
-            if (row.Checked && BatchFolder.isEmpty())
-                BatchFolder =
-                    options.OutDirIsInDir ? QFileInfo(row.Path).absolutePath() : options.OutDir;
-        Awake->Inhibit(AppStrings->Main.Converting);
+    const TBatchEngineConfig config = EngineConfig(options);
+    if (!scriptFileName.isEmpty()) {
+        TScriptRequest request;
+        request.FileName = scriptFileName;
+        request.Kind = ScriptKindFor(scriptFileName);
+        request.FFmpeg = config.FFmpeg;
+        request.MediaInfo = config.MediaInfo;
+        request.OutDir = config.OutDir;
+        request.ResolutionEntries = config.ResolutionEntries;
+        request.ProcessorCount = config.ProcessorCount;
+        request.Cache = config.Cache;
+        return Batch->WriteScript(plan.Jobs, request);
     }
-    return Batch->Start(std::move(engine));
+    for (const TBatchRow& row : rows)
+        if (row.Checked && BatchFolder.isEmpty())
+            BatchFolder =
+                options.OutDirIsInDir ? QFileInfo(row.Path).absolutePath() : options.OutDir;
+    Awake->Inhibit(AppStrings->Main.Converting);
+    return Batch->Start(plan.Jobs, config, options);
+}
+
+// A batch that did not finish (the program crashed, was killed, the machine lost power) is
+// offered at the next start: what it left half done goes first, then the user resumes the files
+// with the settings they were queued with, or discards them.
+void TFormMain::OfferRecovery() {
+    const QString file = QueueFileBeside(AppParams.IniName);
+    const TProfileContext context{*AppStrings, Program().DefaultVideoCodecIndex,
+                                  Advanced->ResolutionItemCount()};
+    TQueueRead read = LoadQueue(file, context);
+    if (read.Missing)
+        return;
+    if (!read.Queue) {
+        const QString aside = MoveQueueAside(file);
+        ::ShowWarning(this, FormatCatalogText(AppStrings->Main.QueueDamaged, read.Problem,
+                                              QDir::toNativeSeparators(aside)));
+        return;
+    }
+    TBatchQueue& queue = *read.Queue;
+    if (!queue.HasUnfinished())
+        return;
+    ClearInterruptedWork(queue);
+    const QString question = ResumeQuestion(queue, *AppStrings);
+    bool resume = false;
+    if (AnswerResume) {
+        resume = AnswerResume(question);
+    } else {
+        QMessageBox box(QMessageBox::Question, QString::fromUtf16(ProductName), question,
+                        QMessageBox::NoButton, this);
+        QPushButton* yes = box.addButton(AppStrings->Main.btnResume, QMessageBox::AcceptRole);
+        box.addButton(AppStrings->Main.btnDiscard, QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.exec();
+        resume = box.clickedButton() == yes;
+    }
+    if (!resume) {
+        for (TJob& job : queue.Jobs)
+            if (Unfinished(job.Status))
+                job.Status = TJobStatus::Aborted;
+        QString error;
+        if (!SaveQueue(queue, file, *AppStrings, &error))
+            ::ShowWarning(this, file + u": "_s + error);
+        return;
+    }
+    ResumeQueue(queue);
+}
+
+void TFormMain::ResumeQueue(const TBatchQueue& queue) {
+    QStringList inputs;
+    for (const TJob& job : queue.Jobs)
+        if (Unfinished(job.Status) && !inputs.contains(job.Input))
+            inputs.append(job.Input);
+    // The files are listed again, so that their rows show how they fare.
+    QStringList missing;
+    for (const QString& input : inputs)
+        if (std::none_of(List->Model()->Rows().cbegin(), List->Model()->Rows().cend(),
+                         [&](const TFileListRow& row) { return row.Path == input; }))
+            missing.append(input);
+    if (!missing.isEmpty())
+        List->AddFiles(missing);
+    TBatchOptions options;
+    options.OutDirIsInDir = queue.OutDir.isEmpty();
+    options.OutDir = queue.OutDir;
+    options.KeepFileDates = queue.KeepFileDates;
+    options.OutputExists = Program().OutputExists;
+    JobRows.clear();
+    CloseWhenBatchEnds = false;
+    BatchFolder = options.OutDirIsInDir ? QFileInfo(inputs.value(0)).absolutePath() : queue.OutDir;
+    Awake->Inhibit(AppStrings->Main.Converting);
+    Batch->Start(queue.Jobs, EngineConfig(options), options);
 }
 
 TBuilderEnvironment TFormMain::BuilderEnvironment() const {
@@ -165,7 +292,8 @@ TBuilderEnvironment TFormMain::BuilderEnvironment() const {
 
 // The batch's estimated size goes to the progress window; outputs that will not fit where they
 // go are asked about before anything starts (a script writes no outputs).
-bool TFormMain::SpaceAllows(const QList<TBatchRow>& rows, const TBatchOptions& options) {
+bool TFormMain::SpaceAllows(const QList<TBatchRow>& rows, const TBatchOptions& options,
+                            bool script) {
     const QList<TPlannedOutput> planned =
         PlanOutputSizes(rows, options, Settings, BuilderEnvironment(), *AppStrings,
                         [this](const QString& path) { return Cache->Find(path); });
@@ -173,7 +301,7 @@ bool TFormMain::SpaceAllows(const QList<TBatchRow>& rows, const TBatchOptions& o
     FormProgress->SetEstimate(
         total > 0 ? FormatCatalogText(AppStrings->Main.BatchEstimate, GetFileSizeString(total))
                   : QString());
-    if (!options.ScriptFileName.isEmpty())
+    if (script)
         return true;
     const QList<TSpaceShortage> shortages = SpaceShortages(planned);
     if (shortages.isEmpty())

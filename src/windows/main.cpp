@@ -22,12 +22,17 @@ int main(int argc, char* argv[]) {
     notifier.setEnabled(signalFd >= 0);
     QObject::connect(&notifier, &QSocketNotifier::activated, &formMain, [&] {
         char byte = 0;
-        while (::read(signalFd, &byte, 1) > 0) {
-        }
-        formMain.close();
+        bool system = false;
+        while (::read(signalFd, &byte, 1) > 0)
+            system = system || Platform::IsSystemEndSignal(byte);
+        // The system's end leaves a batch under way to be resumed; Ctrl+C ends it as Abort.
+        if (system)
+            formMain.CloseForSystem();
+        else
+            formMain.close();
     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &formMain,
-                     [&](QSessionManager&) { formMain.close(); });
+                     [&](QSessionManager&) { formMain.CloseForSystem(); });
     QObject::connect(&formMain, &TFormMain::Closed, &app, &QApplication::quit);
 
     formMain.show();

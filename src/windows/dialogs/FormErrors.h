@@ -16,6 +16,8 @@ class TFormErrors : public QDialog {
 public:
     TFormErrors(const TAppStrings& strings, TErrorLog& log, const TFontParams& font,
                 QWidget* owner);
+    // The log the batch writes into.
+    TErrorLog& ErrorLog() const { return Log; }
     // Shows the log's entries as they are now.
     void Refresh();
     QString Text() const;

@@ -73,7 +73,7 @@ TFormProgress::TFormProgress(const TAppStrings& strings, const TFontParams& font
     layout->addWidget(me, 1);
 
     auto* pnBottom = Named(new QWidget(this), "pnBottom");
-    pnBottom->setFixedHeight(96);
+    pnBottom->setFixedHeight(128);
     auto* grid = new QGridLayout(pnBottom);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(2);
@@ -101,9 +101,22 @@ TFormProgress::TFormProgress(const TAppStrings& strings, const TFontParams& font
     grid->addWidget(lblProgress, 3, 0);
     grid->addWidget(pbFile, 3, 1);
     grid->addWidget(btnAbort, 3, 2);
+    auto* controls = new QHBoxLayout;
+    btnPause = Named(new QPushButton(pnBottom), "btnPause");
+    btnStopAfter = Named(new QPushButton(pnBottom), "btnStopAfter");
+    btnAddFiles = Named(new QPushButton(pnBottom), "btnAddFiles");
+    for (QPushButton* button : {btnPause, btnStopAfter, btnAddFiles}) {
+        controls->addWidget(button);
+        button->hide();
+    }
+    controls->addStretch(1);
+    grid->addLayout(controls, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     layout->addWidget(pnBottom);
     connect(btnAbort, &QPushButton::clicked, this, [this] { actAbortExecute(); });
+    connect(btnPause, &QPushButton::clicked, this, &TFormProgress::PauseClicked);
+    connect(btnStopAfter, &QPushButton::clicked, this, &TFormProgress::StopAfterClicked);
+    connect(btnAddFiles, &QPushButton::clicked, this, &TFormProgress::AddFilesClicked);
     connect(chHideEncoderOutput, &QCheckBox::toggled, this,
             &TFormProgress::EncoderOutputHiddenChanged);
     OutputTimer = new QTimer(this);
@@ -239,6 +252,16 @@ void TFormProgress::FlushEncoderOutput() {
         me->verticalScrollBar()->setValue(me->verticalScrollBar()->maximum());
 }
 
+void TFormProgress::SetBatchControls(bool running, bool paused, bool stopping) {
+    PausedShown = paused;
+    btnPause->setText(paused ? Strings->Progress.btnContinue : Strings->Progress.btnPause);
+    btnPause->setVisible(running);
+    btnStopAfter->setVisible(running);
+    btnStopAfter->setEnabled(!stopping);
+    btnAddFiles->setVisible(running);
+    btnAddFiles->setEnabled(!stopping);
+}
+
 void TFormProgress::SetAbortCaption(const QString& caption) {
     btnAbort->setText(caption);
 }
@@ -308,6 +331,9 @@ void TFormProgress::SetLang(const TAppStrings& strings) {
     lblOutputFileDesc->setText(p.lblOutputFile);
     lblProgress->setText(p.lblProgress);
     lvJobs->setHeaderLabels({p.colFile, p.colPercent, p.colSpeed});
+    btnPause->setText(PausedShown ? p.btnContinue : p.btnPause);
+    btnStopAfter->setText(p.btnStopAfter);
+    btnAddFiles->setText(p.btnAddFiles);
     if (!Running)
         btnAbort->setText(strings.Main.Close);
 }

@@ -45,6 +45,10 @@ public:
     void SetEstimate(const QString& text);
     QString EstimateText() const;
 
+    // The batch's controls: Pause (Continue while paused), "Stop after the files under way"
+    // and "Add files...", shown while a batch runs.
+    void SetBatchControls(bool running, bool paused, bool stopping);
+
     // What the batch shows besides.
     void SetAbortCaption(const QString& caption);
     void SetProgressBar(int percent);
@@ -75,6 +79,9 @@ Q_SIGNALS:
     // The user chose a file of the list: the window follows it.
     void JobSelected(int job);
     void EncoderOutputHiddenChanged(bool hidden);
+    void PauseClicked();
+    void StopAfterClicked();
+    void AddFilesClicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,6 +107,10 @@ private:
     QLabel* lblProgress;
     QProgressBar* pbFile;
     QPushButton* btnAbort;
+    QPushButton* btnPause;
+    QPushButton* btnStopAfter;
+    QPushButton* btnAddFiles;
+    bool PausedShown = false;
     // The pane shows the output at most every so often: the encoder writes many lines a second,
     // and laying out the whole text for each would cost the conversion time.
     QString PendingOutput;

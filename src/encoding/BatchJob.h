@@ -1,0 +1,48 @@
+#pragma once
+
+#include "encoding/EncoderSettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// One file of a batch as the queue keeps it: what it converts, with which settings, into which
+// output, and how far it got. The settings are the job's own copy, taken when it was queued:
+// what the window shows later does not change them.
+
+enum class TJobStatus { Pending, Running, Paused, Done, Failed, Skipped, Aborted };
+
+// "pending", "running", ... as the queue file writes them; nothing for an unknown name.
+QString JobStatusName(TJobStatus status);
+std::optional<TJobStatus> JobStatusFromName(const QString& name);
+// Pending, running and paused jobs have not finished: a batch that holds them can go on.
+bool Unfinished(TJobStatus status);
+
+// What the plan decided for the output name: a new file, a free name beside an existing one, an
+// existing file written over, or the file left out because its output exists.
+enum class TOutputChoice { New, Renamed, Overwritten, Skipped };
+
+// The kinds of work a job is made of. An encoder run is all there is today; a measuring pass, a
+// piece of a split file, a join and the output check will stand beside it.
+enum class TStepKind { Encode };
+
+struct TJobStep {
+    TStepKind Kind = TStepKind::Encode;
+    int Pass = 0;      // 0 for a single pass, else 1 or 2
+    QString Arguments; // the encoder's argument string, as it runs
+};
+
+struct TJob {
+    int Id = 0; // unique in its queue, kept across restarts
+    QString Input;
+    QString Output;
+    std::shared_ptr<const TEncoderSettings> Settings;
+    TOutputChoice Choice = TOutputChoice::New;
+    bool OutputExistedBefore = false; // something was at the output's path when it was planned
+    TJobStatus Status = TJobStatus::Pending;
+    QString Reason; // why it did not finish well, in one line
+    QDateTime Queued, Started, Ended;
+    QList<TJobStep> Steps; // known once the input has been analysed
+};

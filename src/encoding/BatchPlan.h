@@ -1,0 +1,90 @@
+#pragma once
+
+#include "encoding/ArgumentBuilder.h"
+#include "encoding/BatchJob.h"
+#include "encoding/EncoderSettings.h"
+#include "encoding/SizeEstimate.h"
+#include "filelist/VideoFileInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+struct TAppStrings;
+
+// What a batch decides before its first encoder starts: the jobs with their output names, and
+// for each analysed file the encoder runs it takes. Nothing here writes a file or starts a
+// program; the batch engine and the script writers carry the plan out.
+
+struct TBatchRow {
+    QString Path;
+    bool Checked = true;
+};
+
+enum TOutputExists { oeRename = 0, oeOverwrite = 1, oeSkip = 2 };
+enum TAfterConversion { acDoNothing = 0, acCloseApplication = 1, acCloseWindows = 2 };
+
+struct TBatchOptions {
+    bool OutDirIsInDir = true; // outputs beside their inputs
+    QString OutDir;
+    int OutputExists = oeRename;
+    int AfterConversion = acDoNothing;
+    bool KeepFileDates = false;
+};
+
+// How outputs are named: a .sh or .bat script runs its lines one after the other and names its
+// outputs from what exists now; a conversion or a job file for GNU parallel writes them at once,
+// so a name another file of the batch will write counts as taken.
+enum class TNaming { Reserve, AsTheyExist };
+
+struct TBatchPlan {
+    QList<TJob> Jobs; // one per checked row, in the rows' order
+    QString Problem;  // set when an output cannot be named: the batch cannot run
+};
+
+// The jobs of the checked rows, with ids from `queued`'s largest on (1 for a new queue) and the
+// settings shared by all of them. The outputs of `queued` count as taken, their inputs as inputs
+// that are never written over.
+TBatchPlan PlanBatch(const QList<TBatchRow>& rows, const TEncoderSettings& settings,
+                     const TBatchOptions& options, const TAppStrings& strings,
+                     TNaming naming = TNaming::Reserve, const QList<TJob>& queued = {});
+
+// The output path of an input: its name with the settings' extension, beside it or in `outDir`.
+QString OutputPathFor(const QString& input, const TEncoderSettings& settings,
+                      const QString& outDir);
+
+// A job's encoder runs for its analysed input. Failed (with the builder's warnings saying why)
+// when a value of the settings is rejected.
+struct TComposedJob {
+    bool Ok = false;
+    TArgumentPieces Pieces;
+    bool H264 = false;
+    bool TwoPass = false;
+    QStringList Warnings; // the builder's, in its order
+    QList<TJobStep> Steps;
+};
+TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
+                        TBuilderEnvironment environment, const TAppStrings& strings);
+
+// The number of conversions at once that "Auto" stands for on a machine with `cores` cores.
+int AutoSimultaneousConversions(int cores);
+// The setting (0 = Auto) as a number of conversions at once, 1 to the cores.
+int SimultaneousConversionsFor(int setting, int cores);
+
+// The checked rows' outputs, each with its folder and estimated size; `analysis` gives a row's
+// analysis where one is known (a row without one counts 0).
+QList<TPlannedOutput>
+PlanOutputSizes(const QList<TBatchRow>& rows, const TBatchOptions& options,
+                const TEncoderSettings& settings, const TBuilderEnvironment& environment,
+                const TAppStrings& strings,
+                const std::function<std::optional<TVideoFileInfo>(const QString& path)>& analysis);
+
+// The path itself when nothing exists there, else the first free "name_001.ext" (the separator
+// and the digit count as given); empty when all 100000 are taken. `taken` tells a name in use
+// besides the files that exist.
+QString GetUniqueFileName(const QString& path, const QString& separator, int digits,
+                          const std::function<bool(const QString&)>& taken = {});
+// Removes the encoder's two-pass log files from the working folder, then the folder.
+void ClearLogs(const QString& logDir);

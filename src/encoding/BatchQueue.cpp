@@ -1,0 +1,297 @@
+#include "encoding/BatchQueue.h"
+
+#include "encoding/ArgumentBuilder.h"
+#include "localisation/AppStrings.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString FormatName = u"zorvane-queue"_s;
+
+QString ChoiceName(TOutputChoice choice) {
+    switch (choice) {
+    case TOutputChoice::New:
+        return u"new"_s;
+    case TOutputChoice::Renamed:
+        return u"renamed"_s;
+    case TOutputChoice::Overwritten:
+        return u"overwritten"_s;
+    case TOutputChoice::Skipped:
+        return u"skipped"_s;
+    }
+    return u"new"_s;
+}
+
+std::optional<TOutputChoice> ChoiceFromName(const QString& name) {
+    for (const TOutputChoice c : {TOutputChoice::New, TOutputChoice::Renamed,
+                                  TOutputChoice::Overwritten, TOutputChoice::Skipped})
+        if (ChoiceName(c) == name)
+            return c;
+    return std::nullopt;
+}
+
+QString TimeText(const QDateTime& time) {
+    return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+QDateTime TimeFrom(const QJsonValue& value) {
+    return QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+}
+
+// A working folder the queue may name for removal: one of ours, directly in the temporary folder.
+bool IsOurWorkFolder(const QString& path) {
+    static const QRegularExpression name(u"^Ostrel_Zorvane_[0-9@_.-]+$"_s);
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isAbsolute() &&
+           QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QDir::tempPath()) &&
+           name.match(info.fileName()).hasMatch();
+}
+
+TQueueRead Unusable(const QString& why) {
+    TQueueRead read;
+    read.Problem = why;
+    return read;
+}
+
+} // namespace
+
+QString JobStatusName(TJobStatus status) {
+    switch (status) {
+    case TJobStatus::Pending:
+        return u"pending"_s;
+    case TJobStatus::Running:
+        return u"running"_s;
+    case TJobStatus::Paused:
+        return u"paused"_s;
+    case TJobStatus::Done:
+        return u"done"_s;
+    case TJobStatus::Failed:
+        return u"failed"_s;
+    case TJobStatus::Skipped:
+        return u"skipped"_s;
+    case TJobStatus::Aborted:
+        return u"aborted"_s;
+    }
+    return u"pending"_s;
+}
+
+std::optional<TJobStatus> JobStatusFromName(const QString& name) {
+    for (const TJobStatus s :
+         {TJobStatus::Pending, TJobStatus::Running, TJobStatus::Paused, TJobStatus::Done,
+          TJobStatus::Failed, TJobStatus::Skipped, TJobStatus::Aborted})
+        if (JobStatusName(s) == name)
+            return s;
+    return std::nullopt;
+}
+
+bool Unfinished(TJobStatus status) {
+    return status == TJobStatus::Pending || status == TJobStatus::Running ||
+           status == TJobStatus::Paused;
+}
+
+bool TBatchQueue::HasUnfinished() const {
+    return std::any_of(Jobs.cbegin(), Jobs.cend(),
+                       [](const TJob& job) { return Unfinished(job.Status); });
+}
+
+QList<TJob> TBatchQueue::UnfinishedJobs() const {
+    QList<TJob> jobs;
+    for (const TJob& job : Jobs)
+        if (Unfinished(job.Status))
+            jobs.append(job);
+    return jobs;
+}
+
+QByteArray QueueJson(const TBatchQueue& queue, const TAppStrings& strings) {
+    // Jobs queued together share their settings: each distinct copy is written once.
+    QHash<const TEncoderSettings*, int> index;
+    QJsonArray settings;
+    QJsonArray jobs;
+    for (const TJob& job : queue.Jobs) {
+        const TEncoderSettings* s = job.Settings.get();
+        int n = -1;
+        if (s != nullptr) {
+            n = index.value(s, -1);
+            if (n < 0) {
+                n = int(settings.size());
+                index.insert(s, n);
+                settings.append(QJsonObject{{u"profile"_s, ProfileText(*s, strings)},
+                                            {u"audioTrack"_s, s->AudioTrackNo}});
+            }
+        }
+        QJsonObject o{{u"id"_s, job.Id},
+                      {u"input"_s, job.Input},
+                      {u"output"_s, job.Output},
+                      {u"settings"_s, n},
+                      {u"choice"_s, ChoiceName(job.Choice)},
+                      {u"outputExisted"_s, job.OutputExistedBefore},
+                      {u"status"_s, JobStatusName(job.Status)},
+                      {u"queued"_s, TimeText(job.Queued)}};
+        if (!job.Reason.isEmpty())
+            o.insert(u"reason"_s, job.Reason);
+        if (job.Started.isValid())
+            o.insert(u"started"_s, TimeText(job.Started));
+        if (job.Ended.isValid())
+            o.insert(u"ended"_s, TimeText(job.Ended));
+        jobs.append(o);
+    }
+    const QJsonObject root{{u"format"_s, FormatName},
+                           {u"version"_s, QueueFormatVersion},
+                           {u"workFolder"_s, queue.WorkFolder},
+                           {u"outDir"_s, queue.OutDir},
+                           {u"keepDates"_s, queue.KeepFileDates},
+                           {u"settings"_s, settings},
+                           {u"jobs"_s, jobs}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool SaveQueue(const TBatchQueue& queue, const QString& fileName, const TAppStrings& strings,
+               QString* error) {
+    const QByteArray bytes = QueueJson(queue, strings);
+    QSaveFile file(fileName);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error != nullptr)
+        *error = file.errorString();
+    return false;
+}
+
+TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (document.isNull())
+        return Unusable(u"not a JSON document: "_s + parseError.errorString());
+    const QJsonObject root = document.object();
+    if (root.value(u"format"_s).toString() != FormatName)
+        return Unusable(u"not a queue of this program"_s);
+    const int version = root.value(u"version"_s).toInt(-1);
+    if (version != QueueFormatVersion)
+        return Unusable(u"queue format version %1, this program reads %2"_s.arg(version).arg(
+            QueueFormatVersion));
+
+    QList<std::shared_ptr<const TEncoderSettings>> settings;
+    for (const QJsonValue& value : root.value(u"settings"_s).toArray()) {
+        const QJsonObject o = value.toObject();
+        if (!o.value(u"profile"_s).isString())
+            return Unusable(u"settings without a profile"_s);
+        auto s = std::make_shared<TEncoderSettings>(DefaultEncoderSettings(context.Strings));
+        LoadProfileText(*s, o.value(u"profile"_s).toString(), context);
+        s->AudioTrackNo = std::max(0, o.value(u"audioTrack"_s).toInt(0));
+        settings.append(std::move(s));
+    }
+
+    TBatchQueue queue;
+    queue.WorkFolder = root.value(u"workFolder"_s).toString();
+    queue.OutDir = root.value(u"outDir"_s).toString();
+    queue.KeepFileDates = root.value(u"keepDates"_s).toBool();
+    QSet<int> ids;
+    for (const QJsonValue& value : root.value(u"jobs"_s).toArray()) {
+        const QJsonObject o = value.toObject();
+        TJob job;
+        job.Id = o.value(u"id"_s).toInt(0);
+        job.Input = o.value(u"input"_s).toString();
+        job.Output = o.value(u"output"_s).toString();
+        const int n = o.value(u"settings"_s).toInt(-1);
+        const auto status = JobStatusFromName(o.value(u"status"_s).toString());
+        const auto choice = ChoiceFromName(o.value(u"choice"_s).toString());
+        if (job.Id <= 0 || ids.contains(job.Id))
+            return Unusable(u"a job without an id of its own"_s);
+        if (job.Input.isEmpty() || job.Output.isEmpty() || !QFileInfo(job.Input).isAbsolute() ||
+            !QFileInfo(job.Output).isAbsolute())
+            return Unusable(u"job %1 has no whole input or output path"_s.arg(job.Id));
+        if (n < 0 || n >= settings.size() || !status || !choice)
+            return Unusable(u"job %1 is incomplete"_s.arg(job.Id));
+        ids.insert(job.Id);
+        job.Settings = settings.at(n);
+        job.Status = *status;
+        job.Choice = *choice;
+        job.OutputExistedBefore = o.value(u"outputExisted"_s).toBool();
+        job.Reason = o.value(u"reason"_s).toString();
+        job.Queued = TimeFrom(o.value(u"queued"_s));
+        job.Started = TimeFrom(o.value(u"started"_s));
+        job.Ended = TimeFrom(o.value(u"ended"_s));
+        queue.Jobs.append(job);
+    }
+    TQueueRead read;
+    read.Queue = std::move(queue);
+    return read;
+}
+
+TQueueRead LoadQueue(const QString& fileName, const TProfileContext& context) {
+    if (!QFileInfo::exists(fileName)) {
+        TQueueRead read;
+        read.Missing = true;
+        return read;
+    }
+    if (const QString why = Platform::NotAFileReason(fileName); !why.isEmpty())
+        return Unusable(why);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return Unusable(file.errorString());
+    // A queue of ten thousand jobs is a few MiB; anything far larger is no queue of ours.
+    constexpr qint64 Largest = 256LL * 1024 * 1024;
+    if (file.size() > Largest)
+        return Unusable(u"the file is too large to be a queue"_s);
+    return ParseQueue(file.readAll(), context);
+}
+
+QString MoveQueueAside(const QString& fileName) {
+    QString target = fileName + u".damaged"_s;
+    for (int n = 1; QFileInfo::exists(target) && n < 1000; ++n)
+        target = fileName + u".damaged-%1"_s.arg(n);
+    return QFile::rename(fileName, target) ? target : QString();
+}
+
+QString QueueFileBeside(const QString& settingsFile) {
+    return QFileInfo(settingsFile).absolutePath() + u"/zorvane-queue.json"_s;
+}
+
+QStringList ClearInterruptedWork(TBatchQueue& queue) {
+    QStringList removed;
+    for (TJob& job : queue.Jobs) {
+        if (job.Status != TJobStatus::Running && job.Status != TJobStatus::Paused)
+            continue;
+        job.Status = TJobStatus::Pending;
+        const QFileInfo out(job.Output);
+        if (!out.isFile() || job.Output == job.Input || Platform::SameFile(job.Output, job.Input))
+            continue;
+        // Only ever a file of the kind the job writes.
+        if (!job.Settings || !job.Output.endsWith(GetExt(*job.Settings, true), Qt::CaseInsensitive))
+            continue;
+        // A file that was there before the job and has not been written since is not the
+        // job's: it stays.
+        const bool written =
+            !job.OutputExistedBefore ||
+            (job.Started.isValid() && out.lastModified() >= job.Started.addSecs(-1));
+        if (written && QFile::remove(job.Output))
+            removed.append(job.Output);
+    }
+    if (IsOurWorkFolder(queue.WorkFolder) && QFileInfo(queue.WorkFolder).isDir() &&
+        QDir(queue.WorkFolder).removeRecursively())
+        removed.append(queue.WorkFolder);
+    return removed;
+}
+
+QString ResumeQuestion(const TBatchQueue& queue, const TAppStrings& strings) {
+    const QList<TJob> jobs = queue.UnfinishedJobs();
+    constexpr int Shown = 10;
+    QString list;
+    for (qsizetype i = 0; i < jobs.size() && i < Shown; ++i)
+        list += QDir::toNativeSeparators(jobs.at(i).Input) + u"\r\n"_s;
+    if (jobs.size() > Shown)
+        list += u"... (+%1)\r\n"_s.arg(jobs.size() - Shown);
+    return FormatCatalogText(strings.Main.ResumeQuestion, QString::number(jobs.size()), list);
+}

@@ -1,0 +1,291 @@
+// The runs of one file in the batch engine: its encoder steps, their output, the check of what
+// they wrote, and the file's end (status, outputs left or removed, the error log).
+
+#include "core/CallRelay.h"
+#include "encoding/BatchDriver.h"
+#include "execution/EncoderRun.h"
+#include "filelist/BatchProbe.h"
+#include "filelist/ProbeParser.h"
+#include "localisation/AppStrings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <algorithm>
+
+namespace {
+
+void DeleteIfEmpty(const QString& path) {
+    const QFileInfo out(path);
+    if (out.isFile() && out.size() == 0) {
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+        QFile::remove(path);
+    }
+}
+
+bool IsProgressLine(const QString& line) {
+    return line.startsWith(QStringLiteral("frame=")) || line.startsWith(QStringLiteral("size="));
+}
+
+} // namespace
+
+bool TBatchEngine::StartStep(int index) {
+    TBatchJob& job = JobList[index];
+    job.Percent = 0;
+    job.RecentLines.clear();
+    job.LastProgressLine.clear();
+    job.StepClock.start();
+    job.StepPausedMs = 0;
+    const TJobStep& step = job.Job.Steps.at(job.Step);
+    auto* run = new TEncoderRun(this);
+    const int id = job.Job.Id;
+    // By id: the list of jobs may grow (and move) while the run goes on.
+    connect(run, &TEncoderRun::LineRead, this,
+            [this, id](const QString& line) { LineRead(int(IndexOf.value(id)), line); });
+    connect(run, &TEncoderRun::Finished, this,
+            [this, id](int code) { StepFinished(int(IndexOf.value(id)), code); });
+    try {
+        // One-pass runs work in our own folder, two-pass runs in the file's working folder.
+        run->Start(Config.FFmpeg, step.Arguments, job.TwoPass ? job.WorkDir : QString());
+    } catch (const EOSError& e) {
+        // The encoder cannot be started (gone since the batch began, say): this file fails
+        // with the system's reason, and the batch goes on.
+        delete run;
+        job.ExitCode = e.Code() != 0 ? e.Code() : 1;
+        job.Status = ErrorStatus(job.ExitCode, step.Pass == 2);
+        job.LogDetails.append(e.Message() + QStringLiteral("\r\n") + Config.FFmpeg);
+        job.Job.Reason = e.Message();
+        return false;
+    }
+    job.Run = run;
+    return true;
+}
+
+QString TBatchEngine::ErrorStatus(int exitCode, bool secondPass) const {
+    // "Error (1)"; a failed second pass "Error = 1".
+    return Strings.Main.Error + (secondPass ? QStringLiteral(" = %1").arg(exitCode)
+                                            : QStringLiteral(" (%1)").arg(exitCode));
+}
+
+void TBatchEngine::LineRead(int index, const QString& line) {
+    TBatchJob& job = JobList[index];
+    if (!job.Run)
+        return;
+    if (IsProgressLine(line)) {
+        job.LastProgressLine = line;
+    } else {
+        job.RecentLines.append(line);
+        if (job.RecentLines.size() > 64)
+            job.RecentLines.removeFirst();
+    }
+    TBatchPosition position = Position;
+    position.BatchFileNo = job.FileNo;
+    position.CurrentPass = job.CurrentPass();
+    position.TwoPassMode = job.TwoPass;
+    TRunDisplay display =
+        MonitorRunLines(job.Run->Lines(), OutputShown, position, job.EstimatedFrames, Strings);
+    if (!display.Stopped) {
+        // The encoder's speed counts the time it was held: after a pause it is the position
+        // over the time it really ran.
+        const double ranSeconds = (job.StepClock.elapsed() - job.StepPausedMs) / 1000.0;
+        if (job.StepPausedMs > 0 && display.Values.Seconds > 0 && ranSeconds > 0) {
+            display.Values.Speed =
+                QString::number(display.Values.Seconds / ranSeconds, 'f', 2) + u'x';
+            display.Values.SpeedText = SpeedHtml(display.Values.Speed);
+            display.StatusHtml =
+                StatusLineHtml(display.Values, position, job.EstimatedFrames, Strings);
+        }
+        job.Display = display;
+        if (display.Percent > 0)
+            job.Percent = display.Percent;
+        double share = job.Percent / 100.0;
+        if (job.Percent == 0 && job.Seconds > 0 && display.Values.Seconds > 0)
+            share = std::min(display.Values.Seconds / job.Seconds, 1.0);
+        job.Done = job.TwoPass ? (job.CurrentPass() - 1 + share) / 2 : share;
+    }
+    const int id = job.Job.Id;
+    Q_EMIT JobLine(id, line);
+    if (!display.Stopped)
+        Q_EMIT JobProgress(id);
+}
+
+// The entry keeps what the filter shows; where that says nothing of the failure, the encoder's
+// own lines that do, which the filter had taken away.
+void TBatchEngine::RecordFailure(int index, int exitCode) {
+    TBatchJob& job = JobList[index];
+    const QStringList why = FailureLines(job.RecentLines, job.Job.Input, job.Job.Output);
+    FilterEncoderOutput(job.OutputLines);
+    if (std::none_of(job.OutputLines.cbegin(), job.OutputLines.cend(), ExplainsFailure))
+        for (const QString& line : why)
+            if (!job.OutputLines.contains(line))
+                job.OutputLines.append(line);
+    job.Job.Reason = FailureReason(why, job.Job.Input, job.Job.Output);
+    job.LogDetails.append(QStringLiteral("ExitCode: %1\r\n").arg(exitCode) +
+                          job.OutputLines.join(QStringLiteral("\r\n")));
+}
+
+void TBatchEngine::StepFinished(int index, int exitCode) {
+    TBatchJob& job = JobList[index];
+    TEncoderRun* run = job.Run;
+    job.Run = nullptr;
+    job.Terminated = job.Terminated || run->Terminated();
+    job.OutputLines = run->Lines();
+    run->deleteLater();
+    job.ExitCode = exitCode;
+    const bool stopped = job.Stopped != TStopCause::None;
+    if (exitCode != 0) {
+        job.Status = ErrorStatus(exitCode, job.TwoPass && job.CurrentPass() == 2);
+        RecordFailure(index, exitCode);
+    } else if (job.Step + 1 < job.Job.Steps.size() && !Aborting) {
+        ++job.Step;
+        if (!StartStep(index))
+            FinishJob(index);
+        return;
+    } else if (!stopped && !QFileInfo::exists(job.Job.Output)) {
+        // The encoder wrote into a file that is gone (its folder was removed meanwhile): no
+        // output is no success.
+        job.Job.Status = TJobStatus::Failed;
+        job.Status = Strings.Main.Error;
+        job.LogDetails.append(
+            QStringLiteral("ExitCode: 0\r\nThe encoder ended, but its output file is gone."));
+    } else if (!stopped && job.Expected.Checked() && !OutputSeenWhole(job)) {
+        CheckOutput(index);
+        return;
+    }
+    FinishJob(index);
+}
+
+// The encoder's own last lines say which streams it wrote and how long the output is: when they
+// show everything the input promised, the output need not be described again.
+bool TBatchEngine::OutputSeenWhole(const TBatchJob& job) const {
+    const std::optional<TVideoFileInfo> seen =
+        OutputSeenInLines(job.RecentLines, job.LastProgressLine);
+    return seen && OutputDifferences(job.Expected, *seen, Strings).isEmpty();
+}
+
+// An encoder that ends well may still have written less than the input holds (a damaged or
+// truncated input): the output is described as an input would be, off the engine's thread, and
+// compared with what the input promised.
+void TBatchEngine::CheckOutput(int index) {
+    TBatchJob& job = JobList[index];
+    job.State = TJobState::Checking;
+    const int id = job.Job.Id;
+    Pool->start([this, id, ffmpeg = Config.FFmpeg, output = job.Job.Output] {
+        const QStringList lines = ProbeFiles(ffmpeg, {output}).value(0);
+        // No word from the encoder at all (gone meanwhile, say): nothing could be checked.
+        std::optional<TVideoFileInfo> info;
+        if (!lines.isEmpty()) {
+            info.emplace();
+            info->FileName = output;
+            ParseProbeOutput(lines, *info);
+        }
+        Calls->Post([this, id, info = std::move(info)] {
+            OutputChecked(int(IndexOf.value(id)), info ? &*info : nullptr);
+        });
+    });
+}
+
+void TBatchEngine::OutputChecked(int index, const TVideoFileInfo* output) {
+    if (Finished)
+        return;
+    TBatchJob& job = JobList[index];
+    const QStringList differences =
+        output ? OutputDifferences(job.Expected, *output, Strings) : QStringList();
+    if (!differences.isEmpty()) {
+        // Counted as failed; the output stays for the user to judge.
+        job.Job.Status = TJobStatus::Failed;
+        job.Status = Strings.Main.Error;
+        job.LogDetails.append(QStringLiteral("ExitCode: 0\r\n") +
+                              differences.join(QStringLiteral("\r\n")));
+        job.Job.Reason = differences.first();
+    }
+    FinishJob(index);
+}
+
+void TBatchEngine::Abandon(int index, const QString& reason) {
+    // The file could not be set up or started: it stays "Converting", and the batch ends as
+    // after an early stop once the files under way have ended.
+    TBatchJob& job = JobList[index];
+    job.Abandoned = true;
+    job.Logged = true;
+    job.Job.Status = TJobStatus::Failed;
+    job.Job.Reason = reason;
+    job.Job.Ended = QDateTime::currentDateTimeUtc();
+    Stopping = true;
+    Leave(index);
+    SaveQueueNow();
+    Q_EMIT JobFinished(job.Job.Id);
+    Schedule();
+}
+
+void TBatchEngine::Leave(int index) {
+    TBatchJob& job = JobList[index];
+    job.State = TJobState::Finished;
+    --Active;
+    BusyOutputs.remove(job.Job.Output);
+}
+
+// What an unfinished run left at the output goes: an encoder ended by force did not close its
+// file; one that failed may leave a header without frames (the file this run created goes, never
+// a file that was there before); one the system stopped is run again from its start. The input
+// is never touched.
+void TBatchEngine::RemoveUnfinishedOutput(const TBatchJob& job) {
+    const QString& output = job.Job.Output;
+    if (output == job.Job.Input || Platform::SameFile(output, job.Job.Input))
+        return;
+    const bool systemEnd =
+        job.Stopped == TStopCause::System && job.Job.Status == TJobStatus::Running;
+    if (job.Terminated || systemEnd || (job.ExitCode != 0 && !job.Job.OutputExistedBefore))
+        QFile::remove(output);
+    DeleteIfEmpty(output);
+}
+
+void TBatchEngine::FinishJob(int index) {
+    TBatchJob& job = JobList[index];
+    const bool stopped = job.Stopped != TStopCause::None;
+    if (!stopped)
+        job.Percent = 100;
+    else
+        job.Status = Strings.Main.Aborted;
+    RemoveUnfinishedOutput(job);
+    if (!stopped && job.ExitCode == 0 && job.Job.Status != TJobStatus::Failed)
+        job.Job.Status = TJobStatus::Done;
+    else if (!stopped)
+        job.Job.Status = TJobStatus::Failed;
+    else if (job.Stopped == TStopCause::User)
+        job.Job.Status = TJobStatus::Aborted;
+    // else: stopped by the system's end, the job stays as it was for the next start.
+    job.Job.Ended = QDateTime::currentDateTimeUtc();
+    job.Done = 1;
+    if (job.Succeeded())
+        ++Outcome.Converted;
+    else if (job.ExitCode != 0 || job.Job.Status == TJobStatus::Failed)
+        ++Outcome.Failed;
+    if (job.Terminated)
+        Outcome.Terminated = true;
+    if (Config.KeepFileDates && job.Dates.Read && QFileInfo::exists(job.Job.Output))
+        Platform::SetFileDates(job.Job.Output, job.Dates);
+    Leave(index);
+    SaveQueueNow();
+    const int id = job.Job.Id;
+    Q_EMIT JobStatus(id, job.Status);
+    FlushErrorLog(false);
+    Q_EMIT JobFinished(id);
+    Schedule();
+}
+
+void TBatchEngine::FlushErrorLog(bool all) {
+    // One entry per failed file, in the list's order, whatever order the files end in.
+    for (; NextLog < JobList.size(); ++NextLog) {
+        TBatchJob& job = JobList[NextLog];
+        if (!job.Over() && !all)
+            return;
+        if (job.Logged)
+            continue;
+        job.Logged = true;
+        for (const QString& details : job.LogDetails) {
+            ++ErrorLog.ErrorCount;
+            ErrorLog.AddErrorLogEntry(details, job.Job.Input, job.Job.Output, ErrorLog.ErrorCount);
+        }
+    }
+}

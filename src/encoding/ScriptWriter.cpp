@@ -1,0 +1,107 @@
+#include "encoding/ScriptWriter.h"
+
+#include "encoding/BatchPlan.h"
+#include "encoding/EncoderCaps.h"
+#include "filelist/AnalysisCache.h"
+#include "localisation/AppStrings.h"
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Sets the file's pieces into the script and writes its runs; false (with the reason in
+// `warnings`) when a path or a piece cannot stand safely in a script of that kind.
+bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TComposedJob& composed,
+               QStringList& warnings) {
+    const TScriptKind kind = script.ScriptKind();
+    for (const QString& path : {job.Input, job.Output}) {
+        if (const auto unsafe = UnsafeScriptPath(kind, path)) {
+            warnings.append(*unsafe);
+            return false;
+        }
+    }
+    const TArgumentPieces& p = composed.Pieces;
+    for (const QString* piece :
+         {&p.VCodec, &p.ACodec, &p.AdvParams, &p.AddParams, &p.VParams, &p.AParams}) {
+        if (const auto unsafe = UnsafeScriptPiece(kind, *piece)) {
+            warnings.append(*unsafe);
+            return false;
+        }
+    }
+    script.SetPiece(QStringLiteral("VCodec"), p.VCodec);
+    script.SetPiece(QStringLiteral("ACodec"), p.ACodec);
+    script.SetPiece(QStringLiteral("AdvParams"), p.AdvParams);
+    script.SetPiece(QStringLiteral("AddParams"), p.AddParams);
+    script.FileComment(fileNo);
+    script.SetPiece(QStringLiteral("VParams"), p.VParams);
+    script.SetPiece(QStringLiteral("AParams"), p.AParams);
+    for (const TJobStep& step : composed.Steps)
+        script.Command(job.Input, job.Output, composed.H264, step.Pass);
+    return true;
+}
+
+} // namespace
+
+TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& request,
+                               const TAppStrings& strings) {
+    TScriptResult result;
+    if (!Platform::IsRegularFile(request.FFmpeg)) {
+        result.Warnings.append(FFmpegNotFoundText(strings));
+        return result;
+    }
+    if (const auto unsafe = UnsafeScriptPath(request.Kind, request.FFmpeg)) {
+        result.Warnings.append(*unsafe);
+        return result;
+    }
+    if (jobs.isEmpty())
+        return result;
+    if (!request.OutDir.isEmpty()) {
+        QDir().mkpath(request.OutDir);
+        if (!QFileInfo(request.OutDir).isDir()) {
+            result.Warnings.append(
+                FormatCatalogText(strings.Main.CantCreateDirectory, request.OutDir));
+            return result;
+        }
+    }
+    QStringList inputs;
+    bool aac = false;
+    for (const TJob& job : jobs) {
+        if (job.Choice == TOutputChoice::Skipped)
+            continue;
+        inputs.append(job.Input);
+        aac = aac || UsesAacRow(*job.Settings);
+    }
+    const QList<TVideoFileInfo> infos =
+        AnalyseFiles(inputs, request.FFmpeg, request.MediaInfo, std::max(request.ProcessorCount, 1),
+                     request.Cache);
+    TBuilderEnvironment environment;
+    environment.ResolutionEntries = request.ResolutionEntries;
+    environment.ProcessorCount = request.ProcessorCount;
+    if (aac)
+        environment.AacEncoder = AacEncoderFor(request.FFmpeg);
+
+    TBatchScript script(request.Kind);
+    script.Begin(request.FFmpeg);
+    qsizetype analysed = 0;
+    for (qsizetype i = 0; i < jobs.size(); ++i) {
+        const TJob& job = jobs.at(i);
+        if (job.Choice == TOutputChoice::Skipped) {
+            ++result.Skipped;
+            continue;
+        }
+        const TComposedJob composed =
+            ComposeJob(job, infos.value(analysed++), environment, strings);
+        result.Warnings.append(composed.Warnings);
+        if (!composed.Ok || !WriteFile(script, job, int(i) + 1, composed, result.Warnings))
+            return result;
+        ++result.Written;
+    }
+    script.End();
+    QString error;
+    result.Saved = script.Save(request.FileName, &error);
+    if (!result.Saved)
+        result.Warnings.append(request.FileName + QStringLiteral(": ") + error);
+    return result;
+}
