@@ -5,6 +5,7 @@
 #include "core/DisplayFormats.h"
 #include "encoding/BatchDriver.h"
 #include "encoding/ScriptWriter.h"
+#include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -874,4 +877,259 @@ TEST_F(BatchTest, OutputsLargerThanTheFreeSpaceAreFound) {
     ASSERT_EQ(planned.size(), 1);
     EXPECT_EQ(planned.at(0).Folder, small);
     EXPECT_GT(planned.at(0).Bytes, 100 * 1024);
+}
+
+// The encoder's own last lines stand in for describing the output again.
+
+TEST(OutputCheck, TheEncodersLastLinesSayWhatItWrote) {
+    const QStringList lines = ConsoleLines(
+        ReadFile(QStringLiteral(ZORVANE_SOURCE_DIR "/tests/fixtures/ffmpeg_convert_xvid.txt")));
+    const QString progress = lines.filter(u"frame="_s).value(0);
+    const std::optional<TVideoFileInfo> seen = OutputSeenInLines(lines, progress);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->NumberOfVideoStreams, 1);
+    EXPECT_EQ(seen->NumberOfAudioStreams, 1);
+    EXPECT_NEAR(seen->DurationSeconds(), 1.04, 0.001);
+    const struct {
+        const char* Summary;
+        const char* Progress;
+        int Video, Audio; // -1: nothing can be told
+    } cases[] = {
+        {"video:0kB audio:16kB subtitle:0kB other streams:0kB global headers:0kB muxing",
+         "size=  17kB time=00:00:01.00 bitrate= 1kbits/s", 0, 1},
+        {"video:55KiB audio:17KiB subtitle:0KiB other streams:0KiB global headers:0KiB",
+         "frame=25 fps=0.0 q=2.0 Lsize=83KiB time=00:01:01.04 bitrate=1kbits/s", 1, 1},
+        {"video:55kB audio:17kB subtitle:0kB", "frame=25 fps=0.0 q=2.0 Lsize=83kB time=N/A", -1,
+         -1},
+        {"Conversion failed!", "frame=25 fps=0.0 time=00:00:01.00", -1, -1},
+    };
+    for (const auto& c : cases) {
+        const auto s =
+            OutputSeenInLines({QString::fromUtf8(c.Summary)}, QString::fromUtf8(c.Progress));
+        EXPECT_EQ(s.has_value(), c.Video >= 0) << c.Summary;
+        if (s && c.Video >= 0) {
+            EXPECT_EQ(s->NumberOfVideoStreams, c.Video) << c.Summary;
+            EXPECT_EQ(s->NumberOfAudioStreams, c.Audio) << c.Summary;
+        }
+    }
+}
+
+// The queue of a batch, and the user's control of a batch that runs.
+
+namespace {
+
+// The statuses the queue file holds now, by job id.
+QMap<int, QString> QueuedStatuses(const QString& file, const TAppStrings& strings) {
+    QMap<int, QString> statuses;
+    const TQueueRead read = LoadQueue(file, {strings, 0, 17});
+    if (read.Queue)
+        for (const TJob& job : read.Queue->Jobs)
+            statuses.insert(job.Id, JobStatusName(job.Status));
+    return statuses;
+}
+
+// The state letters ("R", "S", "T" for stopped) of this program's encoder children.
+QStringList EncoderStates() {
+    QStringList states;
+    for (const pid_t pid : ChildrenOf(::getpid())) {
+        QFile stat(u"/proc/%1/stat"_s.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        if (!text.contains("(ffmpeg)"))
+            continue;
+        states.append(QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2, 1)));
+    }
+    return states;
+}
+
+qint64 SizeOf(const QString& path) {
+    return QFileInfo(path).size();
+}
+
+} // namespace
+
+TEST_F(BatchTest, AResumedQueueKeepsItsSettingsAndLeavesFinishedOutputsAlone) {
+    QueueFile = Dir.Path(u"queue.json"_s);
+    const QString a = Input(u"clip.flv"_s, u"a.flv"_s);
+    const QString b = Input(u"clip.mp4"_s, u"b.mp4"_s);
+    const QString c = Input(u"clip15.flv"_s, u"c.flv"_s);
+    // Queued as MPEG-2; the first file converted before the program was killed.
+    Settings.OutputFormat = TOutputFormat::MPG;
+    Settings.Mpg.MPEGVersion = 1;
+    QList<TJob> jobs = Plan({a, b, c});
+    ASSERT_EQ(RunJobs({jobs.at(0)}).Converted, 1);
+    jobs[0] = LastJobs.at(0).Job;
+    const auto done = Platform::FileStamp(Dir.Path(u"a.mpg"_s));
+    ASSERT_TRUE(done);
+    // The second was under way: a partial output and its pass logs; the third never started.
+    jobs[1].Status = TJobStatus::Running;
+    jobs[1].Started = QDateTime::currentDateTimeUtc().addSecs(-2);
+    WriteFile(jobs.at(1).Output, "half an MPEG file");
+    TBatchQueue queue;
+    queue.WorkFolder = GetTempWorkDir();
+    WriteFile(queue.WorkFolder + u"/ffmpeg2pass-0.log"_s, "pass log");
+    queue.Jobs = jobs;
+    ASSERT_TRUE(SaveQueue(queue, QueueFile, Strings));
+
+    // The window shows other settings now; the queue's own are used.
+    Settings = DefaultEncoderSettings(Strings);
+    TQueueRead read = LoadQueue(QueueFile, {Strings, 0, 17});
+    ASSERT_TRUE(read.Queue) << read.Problem.toStdString();
+    EXPECT_EQ(ClearInterruptedWork(*read.Queue),
+              (QStringList{jobs.at(1).Output, queue.WorkFolder}));
+    const TBatchResult r = RunJobs(read.Queue->Jobs);
+    EXPECT_EQ(r.Converted, 3); // the one done before counts, and is not converted again
+    EXPECT_EQ(View.Statuses.size(), 2);
+    EXPECT_EQ(Platform::FileStamp(Dir.Path(u"a.mpg"_s)), done);
+    for (const QString& out : {u"b.mpg"_s, u"c.mpg"_s}) {
+        const TStreamFacts f = Probe(Dir.Path(out));
+        EXPECT_EQ(f.Video, u"mpeg2video") << out.toStdString();
+        EXPECT_NEAR(f.Duration, 1.0, 0.2) << out.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"b.avi"_s)));
+    EXPECT_EQ(QueuedStatuses(QueueFile, Strings),
+              (QMap<int, QString>{{1, u"done"_s}, {2, u"done"_s}, {3, u"done"_s}}));
+}
+
+TEST_F(BatchTest, PauseHoldsTheEncodersAndContinueFinishesThem) {
+    QueueFile = Dir.Path(u"queue.json"_s);
+    const QString a = Input(u"long.mp4"_s, u"a.mp4"_s);
+    const QString b = Input(u"long.mp4"_s, u"b.mp4"_s);
+    Settings.Advanced.AdditionalParams = {u"-vf scale=1920:1080 -t 8"_s};
+    const auto outputs = [&] {
+        return SizeOf(Dir.Path(u"a.avi"_s)) + SizeOf(Dir.Path(u"b.avi"_s));
+    };
+    bool paused = false;
+    qint64 atPause = -1, later = -1;
+    QStringList states;
+    QMap<int, QString> queued;
+    int percentAtPause = -1, overallAtPause = -1, overallLater = -1;
+    View.OnProgress = [&](int) {
+        TBatchEngine& engine = *View.Engine;
+        // Once both have written something.
+        if (paused || engine.RunningCount() < 2 || SizeOf(Dir.Path(u"a.avi"_s)) == 0 ||
+            SizeOf(Dir.Path(u"b.avi"_s)) == 0 || !engine.Pause())
+            return;
+        paused = true;
+        QTimer::singleShot(300, &engine, [&] {
+            atPause = outputs();
+            states = EncoderStates();
+            queued = QueuedStatuses(QueueFile, Strings);
+            percentAtPause = engine.Job(1).Percent;
+            overallAtPause = engine.Overall().Percent;
+        });
+        QTimer::singleShot(1500, &engine, [&] {
+            later = outputs();
+            overallLater = engine.Overall().Percent;
+            EXPECT_FALSE(engine.Pause()); // already paused
+            EXPECT_TRUE(engine.Continue());
+        });
+    };
+    const TBatchResult r = Run({a, b}, 2);
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(r.Converted, 2) << View.Output.toStdString();
+    EXPECT_GT(atPause, 0);
+    EXPECT_EQ(later, atPause); // nothing was written while paused
+    EXPECT_EQ(states, (QStringList{u"T"_s, u"T"_s}));
+    EXPECT_EQ(queued, (QMap<int, QString>{{1, u"paused"_s}, {2, u"paused"_s}}));
+    EXPECT_GT(percentAtPause, 0);
+    EXPECT_EQ(overallLater, overallAtPause);
+    for (const QString& out : {u"a.avi"_s, u"b.avi"_s})
+        EXPECT_NEAR(Probe(Dir.Path(out)).Duration, 8, 0.5) << out.toStdString();
+}
+
+TEST_F(BatchTest, AbortWhilePausedEndsEverything) {
+    const QString a = Input(u"long.mp4"_s, u"a.mp4"_s);
+    const QString b = Input(u"clip.flv"_s, u"b.flv"_s);
+    Settings.Advanced.AdditionalParams = {u"-vf scale=1920:1080"_s};
+    QElapsedTimer sinceAbort;
+    View.OnProgress = [&](int) {
+        TBatchEngine& engine = *View.Engine;
+        if (engine.Paused() || engine.AbortRequested() || engine.Job(1).Percent < 2 ||
+            !engine.Pause())
+            return;
+        QTimer::singleShot(400, &engine, [&] {
+            sinceAbort.start();
+            EXPECT_TRUE(engine.Abort());
+        });
+    };
+    const TBatchResult r = Run({a, b});
+    ASSERT_TRUE(sinceAbort.isValid());
+    EXPECT_LT(sinceAbort.elapsed(), 3000);
+    EXPECT_TRUE(r.Aborted);
+    EXPECT_EQ(View.Statuses.value(0), u"Aborted");
+    EXPECT_FALSE(View.Statuses.contains(1));
+    EXPECT_EQ(ChildrenOf(::getpid()), QList<pid_t>());
+}
+
+TEST_F(BatchTest, StopAfterTheFilesUnderWay) {
+    QueueFile = Dir.Path(u"queue.json"_s);
+    Options.AfterConversion = acCloseApplication;
+    const QString a = Input(u"long.mp4"_s, u"a.mp4"_s);
+    const QString b = Input(u"clip.flv"_s, u"b.flv"_s);
+    const QString c = Input(u"clip.mp4"_s, u"c.mp4"_s);
+    View.OnProgress = [&](int) {
+        if (!View.Engine->StopRequested()) {
+            EXPECT_TRUE(View.Engine->StopAfterCurrent());
+        }
+    };
+    const TBatchResult r = Run({a, b, c});
+    EXPECT_FALSE(r.Aborted);
+    EXPECT_EQ(r.Converted, 1);
+    EXPECT_EQ(View.Statuses.value(0), u"Done"); // the file under way finished
+    EXPECT_FALSE(View.Statuses.contains(1));
+    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"b.avi"_s)));
+    EXPECT_TRUE(View.Actions.isEmpty()); // a batch the user stopped closes nothing
+    // Nothing is left to be offered at the next start.
+    EXPECT_EQ(QueuedStatuses(QueueFile, Strings),
+              (QMap<int, QString>{{1, u"done"_s}, {2, u"aborted"_s}, {3, u"aborted"_s}}));
+}
+
+TEST_F(BatchTest, AFileAddedToARunningBatchIsConvertedUnderAFreeName) {
+    QueueFile = Dir.Path(u"queue.json"_s);
+    Options.OutDirIsInDir = false;
+    Options.OutDir = Dir.Path(u"out"_s);
+    const QString a = Input(u"long.mp4"_s, u"long.mp4"_s);
+    QDir().mkpath(Dir.Path(u"more"_s));
+    const QString added = Input(u"clip.flv"_s, u"more/long.flv"_s);
+    bool joined = false;
+    View.OnProgress = [&](int) {
+        if (joined)
+            return;
+        const TBatchPlan plan = PlanBatch({{added, true}}, Settings, Options, Strings,
+                                          TNaming::Reserve, View.Engine->Queue().Jobs);
+        joined = View.Engine->AddJobs(plan.Jobs);
+    };
+    const TBatchResult r = Run({a});
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(r.Converted, 2);
+    EXPECT_EQ(View.Statuses.value(1), u"OK - Renamed");
+    EXPECT_NEAR(Probe(Dir.Path(u"out/long.avi"_s)).Duration, 20, 1);
+    EXPECT_NEAR(Probe(Dir.Path(u"out/long_001.avi"_s)).Duration, 1, 0.2);
+    EXPECT_EQ(QueuedStatuses(QueueFile, Strings),
+              (QMap<int, QString>{{1, u"done"_s}, {2, u"done"_s}}));
+}
+
+TEST_F(BatchTest, TheSystemsEndLeavesTheQueueToBeResumed) {
+    QueueFile = Dir.Path(u"queue.json"_s);
+    const QString a = Input(u"long.mp4"_s, u"a.mp4"_s);
+    const QString b = Input(u"clip.flv"_s, u"b.flv"_s);
+    View.OnProgress = [&](int) {
+        if (View.Engine->Job(1).Percent > 2)
+            View.Engine->Abort(TStopCause::System);
+    };
+    TBatchResult r = Run({a, b});
+    EXPECT_TRUE(r.Aborted);
+    // The file under way is run again from its start: what it wrote is gone already.
+    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"a.avi"_s)));
+    EXPECT_EQ(QueuedStatuses(QueueFile, Strings),
+              (QMap<int, QString>{{1, u"running"_s}, {2, u"pending"_s}}));
+    TQueueRead read = LoadQueue(QueueFile, {Strings, 0, 17});
+    ASSERT_TRUE(read.Queue);
+    ClearInterruptedWork(*read.Queue);
+    View.OnProgress = nullptr;
+    r = RunJobs(read.Queue->Jobs);
+    EXPECT_EQ(r.Converted, 2);
+    EXPECT_NEAR(Probe(Dir.Path(u"a.avi"_s)).Duration, 20, 1);
 }

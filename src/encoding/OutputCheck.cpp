@@ -63,7 +63,7 @@ std::optional<TVideoFileInfo> OutputSeenInLines(const QStringList& lines,
     // "video:62kB audio:16kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead"
     // (KiB in newer encoders).
     static const QRegularExpression summary(
-        u"^video:\\s*([0-9.]+)\\s*k(?:i)?B\\s+audio:\\s*([0-9.]+)\\s*k(?:i)?B"_s);
+        u"^video:\\s*([0-9.]+)\\s*[kK]i?B\\s+audio:\\s*([0-9.]+)\\s*[kK]i?B"_s);
     const double seconds = ScanProgress({lastProgressLine}).Seconds;
     if (seconds < 0)
         return std::nullopt;
