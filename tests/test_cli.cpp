@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppParams.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -507,4 +508,146 @@ TEST(Cli, AFileThatMayNotBeReadSaysSo) {
         QString::fromUtf8(cli.Err()).contains(hidden + QStringLiteral(": permission denied\n")))
         << cli.Err().toStdString();
     EXPECT_TRUE(QDir(out).isEmpty());
+}
+
+// The queue of a batch: kept with --queue, resumed after a kill, held with Ctrl+Z.
+
+namespace {
+
+// The state letter of a process ("T": stopped, "Z": a zombie), empty when it is gone.
+QString ProcessState(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    return QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2, 1));
+}
+
+QString JsonStatuses(const QString& queueFile) {
+    QString statuses;
+    for (const QByteArray& line : ReadFile(queueFile).split('\n'))
+        if (line.contains("\"status\""))
+            statuses += QString::fromUtf8(line.trimmed()).section(u'"', 3, 3) + u' ';
+    return statuses.trimmed();
+}
+
+} // namespace
+
+TEST(Cli, AKilledBatchResumesWhereItStopped) {
+    TScratchDir dir;
+    QStringList inputs;
+    for (const auto& [media, name] :
+         {std::pair{u"clip.flv"_s, u"a.flv"_s}, std::pair{u"long.mp4"_s, u"b.mp4"_s},
+          std::pair{u"clip15.flv"_s, u"c.flv"_s}}) {
+        inputs.append(dir.Path(name));
+        ASSERT_TRUE(QFile::copy(MediaFile(media), inputs.last()));
+    }
+    // Two passes, slow enough to be killed in the middle of the second file.
+    const QString profile = dir.Path(u"slow2pass.ini"_s);
+    WriteFile(profile, "[AVI]\nVideo2Pass=1\n[ADVANCED]\nAdditionalParams=-vf scale=1920:1080 "
+                       "-t 6\n");
+    const QString queue = dir.Path(u"queue.json"_s);
+    TTestProcess cli;
+    ASSERT_TRUE(cli.Start(Cli, QStringList{u"convert"_s, u"--jobs"_s, u"1"_s, u"--profile"_s,
+                                           profile, u"--queue"_s, queue} +
+                                   inputs));
+    const auto secondUnderWay = [](const QByteArray& out) {
+        return out.contains("a.flv: Done") && out.indexOf('%', out.indexOf("b.mp4")) > 0;
+    };
+    ASSERT_TRUE(cli.WaitForOutput(secondUnderWay, 60000)) << cli.Out().toStdString();
+    const auto first = Platform::FileStamp(dir.Path(u"a.avi"_s));
+    ASSERT_TRUE(first);
+    const QList<pid_t> encoders = ChildrenOf(cli.Pid());
+    ASSERT_FALSE(encoders.isEmpty());
+    cli.Kill(); // SIGKILL: nothing is cleaned up by the program itself
+    cli.WaitForFinished(10000);
+    QThread::msleep(1000);
+    for (const pid_t pid : encoders) {
+        const QString state = ProcessState(pid);
+        EXPECT_TRUE(state.isEmpty() || state == u"Z") << "encoder " << pid << " still runs";
+    }
+    EXPECT_EQ(JsonStatuses(queue), u"done running pending");
+    const QString workFolder =
+        QString::fromUtf8(ReadFile(queue)).section(u"\"workFolder\": \""_s, 1).section(u'"', 0, 0);
+    ASSERT_TRUE(workFolder.startsWith(QDir::tempPath() + u"/Ostrel_Zorvane_"_s));
+    EXPECT_TRUE(QFileInfo::exists(workFolder + u"/ffmpeg2pass-0.log"_s));
+    EXPECT_TRUE(QFileInfo::exists(dir.Path(u"b.avi"_s))); // what the killed encoder left
+
+    // A new batch does not write over a queue that still has work.
+    TProcessResult r = RunCli({u"convert"_s, u"--queue"_s, queue, inputs.at(2)});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.contains(u"resume"_s)) << r.Err.toStdString();
+
+    r = RunProgram(Cli, {u"resume"_s, queue});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString() << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.contains(u"Removed what an interrupted run left: "_s + dir.Path(u"b.avi"_s)))
+        << r.Err.toStdString();
+    EXPECT_FALSE(r.Out.contains(u"a.flv"_s)); // done before: not converted again
+    EXPECT_EQ(Platform::FileStamp(dir.Path(u"a.avi"_s)), first);
+    for (const auto& [name, seconds] : {std::pair{u"b.avi"_s, 6.0}, std::pair{u"c.avi"_s, 1.0}}) {
+        const TProcessResult probe =
+            RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format=duration"_s,
+                                      u"-of"_s, u"csv=p=0"_s, dir.Path(name)});
+        EXPECT_NEAR(probe.Out.trimmed().toDouble(), seconds, 0.3) << name.toStdString();
+    }
+    EXPECT_EQ(JsonStatuses(queue), u"done done done");
+    EXPECT_FALSE(QFileInfo::exists(workFolder));
+    r = RunProgram(Cli, {u"resume"_s, queue});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_TRUE(r.Out.startsWith(u"Nothing left to convert"_s));
+}
+
+TEST(Cli, AQueueFileThatCannotBeReadIsMovedAside) {
+    TScratchDir dir;
+    const QString queue = dir.Path(u"queue.json"_s);
+    WriteFile(queue, "{\"format\": \"zorvane-queue\", \"version\": 1, \"jobs\": [{\"id\": ");
+    TProcessResult r = RunCli({u"resume"_s, queue});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.contains(u"cannot be read"_s)) << r.Err.toStdString();
+    EXPECT_TRUE(r.Err.contains(queue + u".damaged"_s)) << r.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(queue));
+    EXPECT_TRUE(QFileInfo::exists(queue + u".damaged"_s));
+    r = RunCli({u"resume"_s, queue});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Err.contains(u"no such file"_s));
+
+    // Without --queue, no queue is written anywhere.
+    const QString input = dir.Path(u"clip.flv"_s);
+    ASSERT_TRUE(QFile::copy(MediaFile(u"clip.flv"_s), input));
+    const QString config = dir.Path(u"config"_s);
+    TTestProcess cli;
+    ASSERT_TRUE(
+        cli.Start(Cli, {u"convert"_s, input}, {dir.Root(), {}, {u"XDG_CONFIG_HOME="_s + config}}));
+    ASSERT_TRUE(cli.WaitForFinished(60000));
+    EXPECT_EQ(cli.ExitCode(), 0);
+    const QStringList everything =
+        QDir(dir.Root()).entryList(QDir::Files | QDir::NoDotAndDotDot) +
+        QDir(config + u"/zorvane"_s).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(everything.filter(u"zorvane-queue"_s).isEmpty())
+        << everything.join(u' ').toStdString();
+}
+
+TEST(Cli, CtrlZHoldsTheEncodersAndFgLetsThemGoOn) {
+    TScratchDir dir;
+    const QString input = dir.Path(u"long.mp4"_s);
+    ASSERT_TRUE(QFile::copy(MediaFile(u"long.mp4"_s), input));
+    const QString profile = dir.Path(u"slow.ini"_s);
+    WriteFile(profile, "[ADVANCED]\nAdditionalParams=-vf scale=1920:1080 -t 6\n");
+    TTestProcess cli;
+    ASSERT_TRUE(cli.Start(Cli, {u"convert"_s, u"--profile"_s, profile, input}));
+    ASSERT_TRUE(cli.WaitForOutput([](const QByteArray& out) { return out.contains('%'); }, 20000));
+    const QList<pid_t> encoders = ChildrenOf(cli.Pid());
+    ASSERT_EQ(encoders.size(), 1);
+    ::kill(cli.Pid(), SIGTSTP);
+    QThread::msleep(500);
+    EXPECT_EQ(ProcessState(cli.Pid()), u"T");
+    EXPECT_EQ(ProcessState(encoders.first()), u"T");
+    const qint64 held = QFileInfo(dir.Path(u"long.avi"_s)).size();
+    QThread::msleep(1000);
+    EXPECT_EQ(QFileInfo(dir.Path(u"long.avi"_s)).size(), held); // the encoder really stopped
+    ::kill(cli.Pid(), SIGCONT);
+    ASSERT_TRUE(cli.WaitForFinished(60000));
+    EXPECT_EQ(cli.ExitCode(), 0) << cli.Err().toStdString();
+    EXPECT_TRUE(cli.Err().contains("Paused")) << cli.Err().toStdString();
+    EXPECT_TRUE(cli.Out().contains(input.toUtf8() + ": Done")) << cli.Out().toStdString();
 }
