@@ -5,8 +5,10 @@
 #   - the bare encoder in a shell loop with the identical arguments (`zorvane-cli command`): 1.00;
 #   - `zorvane-cli convert --jobs 1` (goal: <= 1.03) and `--jobs auto` (goal: <= 0.60 on two
 #     cores), each without and with `--queue` (goal: the queue within 1.02 of none).
-# Prints the wall time of every variant (median of the rounds) and the ratios, each ratio taken
-# within a round and then the median of the rounds.
+# Prints the wall and processor (user + system, children included) time of every variant, as the
+# median of the rounds, and the ratios, each ratio taken within a round and then the median of the
+# rounds. On a virtual machine the wall times of one variant vary by a fifth from round to round:
+# give it enough rounds (9 or more) before reading a ratio near 1 to two decimals.
 # Usage: bench/queue.sh [bin folder] [rounds] [seconds per clip]   (defaults: build-test/bin, 5, 10)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,31 +45,41 @@ run() {
 }
 
 VARIANTS=(bare one one-queue auto auto-queue)
-declare -A times=() ratios=()
+declare -A times=() cpus=() ratios=()
+TIMEFORMAT='%R %U %S'
+
 for round in $(seq 1 "$ROUNDS"); do
-    declare -A t=()
+    declare -A t=() c=()
     for variant in $(printf '%s\n' "${VARIANTS[@]}" | shuf); do
         clean
-        t0=$(now)
-        run "$variant"
-        t[$variant]=$(awk -v a="$t0" -v b="$(now)" 'BEGIN { print b - a }')
+        measured=$({ time run "$variant" 2>/dev/null; } 2>&1 | tail -n 1)
+        t[$variant]=$(echo "$measured" | awk '{ print $1 }')
+        c[$variant]=$(echo "$measured" | awk '{ print $2 + $3 }')
         times[$variant]+="${t[$variant]} "
+        cpus[$variant]+="${c[$variant]} "
     done
     r() { awk -v x="$1" -v y="$2" 'BEGIN { printf "%.3f", x / y }'; }
     ratios[one]+="$(r "${t[one]}" "${t[bare]}") "
     ratios[auto]+="$(r "${t[auto]}" "${t[bare]}") "
     ratios[one-queue]+="$(r "${t[one-queue]}" "${t[one]}") "
     ratios[auto-queue]+="$(r "${t[auto-queue]}" "${t[auto]}") "
-    echo "round $round: bare ${t[bare]} s, one ${t[one]} s, one+queue ${t[one-queue]} s, auto ${t[auto]} s, auto+queue ${t[auto-queue]} s"
-    unset t
+    ratios[one-cpu]+="$(r "${c[one]}" "${c[bare]}") "
+    ratios[one-queue-cpu]+="$(r "${c[one-queue]}" "${c[one]}") "
+    echo "round $round: bare ${t[bare]} s, one ${t[one]} s, one+queue ${t[one-queue]} s, auto ${t[auto]} s, auto+queue ${t[auto-queue]} s (processor: bare ${c[bare]} s, one ${c[one]} s)"
+    unset t c
 done
 # shellcheck disable=SC2086
 {
     printf 'median wall times: bare %.2f s, --jobs 1 %.2f s, --jobs 1 --queue %.2f s, auto %.2f s, auto --queue %.2f s\n' \
         "$(median ${times[bare]})" "$(median ${times[one]})" "$(median ${times[one-queue]})" \
         "$(median ${times[auto]})" "$(median ${times[auto-queue]})"
+    printf 'median processor times: bare %.2f s, --jobs 1 %.2f s, --jobs 1 --queue %.2f s, auto %.2f s, auto --queue %.2f s\n' \
+        "$(median ${cpus[bare]})" "$(median ${cpus[one]})" "$(median ${cpus[one-queue]})" \
+        "$(median ${cpus[auto]})" "$(median ${cpus[auto-queue]})"
     echo "--jobs 1 / bare loop:          $(median ${ratios[one]})   (rounds: ${ratios[one]})"
+    echo "  processor time:              $(median ${ratios[one-cpu]})   (rounds: ${ratios[one-cpu]})"
     echo "--jobs auto / bare loop:       $(median ${ratios[auto]})   (rounds: ${ratios[auto]})"
     echo "--queue / none, one at a time: $(median ${ratios[one-queue]})   (rounds: ${ratios[one-queue]})"
+    echo "  processor time:              $(median ${ratios[one-queue-cpu]})   (rounds: ${ratios[one-queue-cpu]})"
     echo "--queue / none, auto:          $(median ${ratios[auto-queue]})   (rounds: ${ratios[auto-queue]})"
 }

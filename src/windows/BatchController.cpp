@@ -78,6 +78,7 @@ bool TBatchController::Start(const QList<TJob>& jobs, const TBatchEngineConfig& 
         Progress.raise();
         Progress.SetProgressBarVisible(!Engine->NoVideoOutput());
         Progress.ShowJobList(Engine->SimultaneousConversions() > 1);
+        ShowControls();
         Overall->start();
     });
     connect(e, &TBatchEngine::JobStatus, this, [this](int id, const QString& status) {
@@ -94,7 +95,6 @@ bool TBatchController::Start(const QList<TJob>& jobs, const TBatchEngineConfig& 
     Progress.SetProgressBar(0);
     Progress.SetAbortCaption(Strings.Main.Abort);
     Progress.SetBatchRunning(true);
-    ShowControls();
     e->Start();
     return true;
 }
