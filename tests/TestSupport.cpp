@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -206,6 +207,38 @@ TProcessResult RunProgram(const QString& program, const QStringList& args,
     // A program that reads its input sees its end.
     if (!process.Start(program, args, {workingDir, {}, {}}) || !process.WaitForFinished(60000)) {
         ADD_FAILURE() << program.toStdString() << " did not run to its end";
+        return result;
+    }
+    result.ExitCode = process.ExitCode();
+    result.Out = QString::fromUtf8(process.Out());
+    result.Err = QString::fromUtf8(process.Err());
+    return result;
+}
+
+TProcessResult RunWithoutPrivileges(const QString& program, const QStringList& args,
+                                    const QString& folder, const QString& root,
+                                    const QStringList& environment) {
+    QString run = program;
+    QStringList words = args;
+    if (::geteuid() == 0) {
+        QDir().mkpath(folder);
+        run = folder + QStringLiteral("/") + QFileInfo(program).fileName();
+        QFile::remove(run);
+        EXPECT_TRUE(QFile::copy(program, run));
+        for (QString f = folder; f.startsWith(root); f = QFileInfo(f).absolutePath()) {
+            ::chmod(QFile::encodeName(f).constData(), 0755);
+            if (f == root)
+                break;
+        }
+        words = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--"), run} +
+                args;
+        run = QStringLiteral("setpriv");
+    }
+    TTestProcess process;
+    TProcessResult result;
+    if (!process.Start(run, words, {{}, {}, environment}) || !process.WaitForFinished(60000)) {
+        ADD_FAILURE() << run.toStdString() << " did not run to its end";
         return result;
     }
     result.ExitCode = process.ExitCode();

@@ -73,6 +73,14 @@ struct TProcessResult {
 TProcessResult RunProgram(const QString& program, const QStringList& args,
                           const QString& workingDir = {});
 
+// Runs `program` as the user "nobody" when the tests run as root (whom file permissions do not
+// stop): a copy of the program in `folder`, which is opened (0755) with the folders it lies in
+// up to the scratch folder `root`. As any other user it runs as that user. `unprivileged` tells
+// which of the two it was.
+TProcessResult RunWithoutPrivileges(const QString& program, const QStringList& args,
+                                    const QString& folder, const QString& root,
+                                    const QStringList& environment = {});
+
 // A small media file made once per test run by the real encoder from its test sources; see the
 // table in TestSupport.cpp for the names. Fails the test when the encoder is missing.
 QString MediaFile(const QString& name);

@@ -150,8 +150,11 @@ TEST(FileList, ListFilesRoundTrip) {
               (QStringList{u"/videos/café.flv"_s, u"/videos/clip.flv"_s, u"/videos/x.flv"_s}));
     EXPECT_FALSE(ReadFileListFile(dir.Path(u"missing.lst"_s)).has_value());
     // Binary bytes read as some lines of text; each is an absolute path the list then checks.
-    const std::optional<QStringList> binary = ReadFileListFile(dir.Write(RandomBytes(5000, 9)));
+    const std::optional<QStringList> binary = ReadFileListFile(
+        dir.Write(RandomBytes(2500, 9) + "\r\n/videos/known.flv\r\n" + RandomBytes(2500, 10)));
     ASSERT_TRUE(binary.has_value());
+    EXPECT_GT(binary->size(), 1);
+    EXPECT_TRUE(binary->contains(u"/videos/known.flv"_s));
     for (const QString& path : *binary)
         EXPECT_TRUE(QDir::isAbsolutePath(path));
 }

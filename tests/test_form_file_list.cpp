@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
@@ -221,9 +222,25 @@ TEST_F(FileListWindowTest, TheKeyboardMovesRowsAndOpensFiles) {
 }
 
 TEST_F(FileListWindowTest, RowsRemovedDuringAnalysisTakeNoResults) {
+    // Forty files that differ in their width, made by one encoder run: a result handed to the
+    // wrong row shows as a wrong width.
+    QDir().mkpath(Dir.Path(u"many"_s));
+    QStringList args{u"-v"_s,
+                     u"error"_s,
+                     u"-y"_s,
+                     u"-f"_s,
+                     u"lavfi"_s,
+                     u"-i"_s,
+                     u"testsrc=size=320x120:rate=10:duration=1"_s};
     QStringList files;
-    for (int i = 0; i < 40; ++i)
-        files.append(CopyMedia(u"clip.mp4"_s, u"many/clip%1.mp4"_s.arg(i)));
+    QHash<QString, int> widths;
+    for (int i = 0; i < 40; ++i) {
+        files.append(Dir.Path(u"many/clip%1.mp4"_s.arg(i)));
+        widths.insert(files.last(), 160 + 2 * i);
+        args << u"-vf"_s << u"scale=%1:120"_s.arg(160 + 2 * i) << u"-c:v"_s << u"mpeg4"_s
+             << files.last();
+    }
+    ASSERT_EQ(RunProgram(SystemFFmpeg(), args).ExitCode, 0);
     List()->AddFiles(files);
     ASSERT_EQ(Rows().size(), 40u);
     List()->CheckAll(false);
@@ -231,6 +248,14 @@ TEST_F(FileListWindowTest, RowsRemovedDuringAnalysisTakeNoResults) {
     List()->RemoveChecked();
     EXPECT_EQ(Rows().size(), 38u);
     EXPECT_EQ(Rows().at(3).Number, 4);
+    WaitIdle();
+    ASSERT_EQ(Rows().size(), 38u);
+    for (const TFileListRow& row : Rows()) {
+        EXPECT_NE(row.Path, files.at(3));
+        EXPECT_NE(row.Path, files.at(5));
+        EXPECT_EQ(row.Analysis, TRowAnalysis::Done) << row.Path.toStdString();
+        EXPECT_EQ(row.VideoWidth, widths.value(row.Path)) << row.Path.toStdString();
+    }
     List()->Clear();
     WaitIdle();
     EXPECT_TRUE(Rows().empty());
@@ -238,6 +263,7 @@ TEST_F(FileListWindowTest, RowsRemovedDuringAnalysisTakeNoResults) {
     WaitIdle();
     EXPECT_EQ(Rows().size(), 2u);
     EXPECT_EQ(Rows().at(0).Analysis, TRowAnalysis::Done);
+    EXPECT_EQ(Rows().at(1).VideoWidth, 162);
 }
 
 TEST_F(FileListWindowTest, ListFilesAndColumnSettingsSurvive) {

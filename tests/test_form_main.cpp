@@ -295,8 +295,12 @@ TEST_F(FormMainTest, ProfileChooserOrderColoursAndLoading) {
     form->Profiles().SaveTo(AppFile(u"profiles/mine.ini"_s));
     EXPECT_EQ(TIniFile(AppFile(u"profiles/mine.ini"_s)).ReadString(u"AUDIO"_s, u"Volume"_s, {}),
               u"77");
+    ASSERT_EQ(chooser->count(), 6);
+    EXPECT_EQ(chooser->currentText(), u"mine");
     form->Profiles().SaveTo(Dir.Path(u"elsewhere.ini"_s));
-    EXPECT_EQ(chooser->count(), 5);
+    EXPECT_TRUE(QFileInfo::exists(Dir.Path(u"elsewhere.ini"_s)));
+    EXPECT_EQ(chooser->count(), 6);
+    EXPECT_EQ(chooser->currentText(), u"mine");
 
     // A save that fails reaches the user as a warning from the action, never as a crash.
     WriteFile(Dir.Path(u"blocker"_s), "x");

@@ -62,6 +62,8 @@ void ExpectAgreesWithMediaInfoCommand(const QString& file) {
 
     const QStringList video = MediaInfoCli(
         file, u"Video;%Format%:%Width%:%Height%:%FrameRate%:%ScanType/String%:%FrameCount%|"_s);
+    // Every stream the command counts is compared, and every file has one at least.
+    EXPECT_EQ(video.size(), general[3].toInt());
     for (qsizetype i = 0; i < video.size() && i < MaxVideoStreams; ++i) {
         const QStringList v = video[i].split(u':');
         const TVideoStreamInfo& s = info.VideoStreams[size_t(i)];
@@ -76,6 +78,8 @@ void ExpectAgreesWithMediaInfoCommand(const QString& file) {
     }
     const QStringList audio = MediaInfoCli(
         file, u"Audio;%Format%:%SamplingRate%:%Channel(s)%:%Language/String%:%BitDepth%|"_s);
+    EXPECT_EQ(audio.size(), general[4].toInt());
+    EXPECT_GT(video.size() + audio.size(), 0);
     for (qsizetype i = 0; i < audio.size() && i < MaxAudioStreams; ++i) {
         const QStringList a = audio[i].split(u':');
         const TAudioStreamInfoX& s = info.AudioStreams[size_t(i)];
@@ -253,11 +257,20 @@ TEST(MediaAnalysis, BadInputsGiveWhatCanBeLearned) {
         EXPECT_FALSE(info.StreamsStr[0].StreamExists);
     }
 
-    // A file the user may not read (root reads it anyway): nothing breaks either way.
-    const QString locked = dir.Path(u"locked.flv"_s);
+    // A file the user may not read: its size is known, and the report says why nothing else
+    // is. Read by a user whom permissions stop (root reads anything).
+    const QString locked = dir.Path(u"open/locked.flv"_s);
+    QDir().mkpath(dir.Path(u"open"_s));
     ASSERT_TRUE(QFile::copy(MediaFile(u"clip.flv"_s), locked));
     ::chmod(QFile::encodeName(locked).constData(), 0);
-    EXPECT_EQ(Analyse(locked).FileSize, QFileInfo(MediaFile(u"clip.flv"_s)).size());
+    const TProcessResult r =
+        RunWithoutPrivileges(QStringLiteral(ZORVANE_CLI), {u"info"_s, locked}, dir.Path(u"app"_s),
+                             dir.Root(), {u"XDG_CONFIG_HOME="_s + dir.Path(u"open"_s)});
+    EXPECT_TRUE(r.Out.contains(u"This file cannot be read: Permission denied"_s))
+        << r.Out.toStdString() << r.Err.toStdString();
+    const qint64 size = QFileInfo(MediaFile(u"clip.flv"_s)).size();
+    EXPECT_TRUE(QString(r.Out).remove(u' ').contains(u"Filesize:%1bytes"_s.arg(size)))
+        << r.Out.toStdString();
 }
 
 TEST(MediaAnalysis, StalledOrFloodingEncoderDoesNotBlock) {

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -317,11 +319,82 @@ TEST(Profiles, ShippedProfilesAreListed) {
     for (int i = 1; i < list.size(); ++i)
         EXPECT_LE(list[i - 1].SortIndex, list[i].SortIndex);
     const TAppStrings strings;
+    // What each shipped profile sets, read back from it.
+    const QHash<QString, std::function<void(const TEncoderSettings&)>> expected{
+        {u"Audio_Only.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::AVI);
+             EXPECT_TRUE(s.Avi.DoNotCopyVideo);
+             EXPECT_FALSE(s.Audio.DoNotCopyAudio);
+         }},
+        {u"DVD_PAL.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::MPG);
+             EXPECT_EQ(s.Mpg.VideoFormat, 0);
+             EXPECT_EQ(s.Mpg.MPEGVersion, 1);
+         }},
+        {u"H264_Fast.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::AVI);
+             EXPECT_EQ(s.Avi.VideoCodec, int(vcH264));
+             EXPECT_EQ(s.Audio.AudioBitrate, u"128");
+             EXPECT_EQ(s.Audio.AudioChannels, 2);
+         }},
+        {u"MKV_Archive_H265_Opus.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::MKV);
+             EXPECT_EQ(s.Modern.VideoCodec, int(mvH265));
+             EXPECT_EQ(s.Modern.Quality, u"22");
+             EXPECT_EQ(s.Modern.Preset, u"slow");
+             EXPECT_EQ(s.Modern.AudioCodec, int(maOpus));
+             EXPECT_EQ(s.Audio.AudioBitrate, u"160");
+         }},
+        {u"MP4_Phones_TVs.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::MP4);
+             EXPECT_EQ(s.Modern.VideoCodec, int(mvH264));
+             EXPECT_EQ(s.Modern.AudioCodec, int(maAac));
+             EXPECT_TRUE(s.Modern.ConstantQuality);
+         }},
+        {u"MP4_Small_H265.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::MP4);
+             EXPECT_EQ(s.Modern.VideoCodec, int(mvH265));
+             EXPECT_EQ(s.Audio.AudioBitrate, u"96");
+         }},
+        {u"MPEG1_Small.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::MPG);
+             EXPECT_EQ(s.Mpg.MPEGVersion, 0);
+             EXPECT_EQ(s.Mpg.VideoBitrate, u"1150");
+             EXPECT_EQ(s.Audio.AudioBitrate, u"224");
+             EXPECT_EQ(s.Audio.AudioSampling, u"44100");
+             EXPECT_EQ(s.Advanced.Resolution, 1);
+             EXPECT_EQ(s.Advanced.ResWidth, 352);
+             EXPECT_EQ(s.Advanced.ResHeight, 288);
+         }},
+        {u"WebM_VP9_Opus.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::WEBM);
+             EXPECT_EQ(s.Modern.VideoCodec, int(mvVP9));
+             EXPECT_EQ(s.Modern.AudioCodec, int(maOpus));
+         }},
+        {u"Xvid_Good_Quality.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::AVI);
+             EXPECT_EQ(s.Avi.VideoCodec, int(vcXvid));
+             EXPECT_TRUE(s.Avi.Video2Pass);
+         }},
+    };
+    EXPECT_EQ(list.size(), expected.size()); // a new shipped profile gets its line above
     for (const TProfileInfo& p : list) {
         TEncoderSettings s = DefaultEncoderSettings(strings);
         LoadProfile(s, QStringLiteral(ZORVANE_SOURCE_DIR "/profiles/") + p.ShortFileName,
                     {strings, 0, 17});
         EXPECT_FALSE(p.DisplayName.isEmpty());
+        ASSERT_TRUE(expected.contains(p.ShortFileName)) << p.ShortFileName.toStdString();
+        SCOPED_TRACE(p.ShortFileName.toStdString());
+        expected.value(p.ShortFileName)(s);
     }
 }
 

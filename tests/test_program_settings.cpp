@@ -65,6 +65,38 @@ TEST(ProgramSettings, FirstRunKeepsDefaultsAndSaveWritesBothSections) {
     EXPECT_EQ(Describe(back), Describe(expected));
 }
 
+// Against literal files: the defaults as a fresh save writes them, and a file in which every key
+// has a value other than its default, which reads and writes back byte for byte (a key the reader
+// or the writer forgets comes back as its default and shows).
+TEST(ProgramSettings, LiteralFilesReadAndWriteBackAsTheyAre) {
+    TScratchDir dir;
+    const QString fixtures = QStringLiteral(ZORVANE_SOURCE_DIR "/tests/fixtures/");
+    const QString defaults = dir.Path(QStringLiteral("defaults.ini"));
+    ASSERT_TRUE(SaveProgramSettingsFile(TProgramSettings{}, defaults));
+    EXPECT_EQ(ReadFile(defaults), ReadFile(fixtures + QStringLiteral("zorvane_defaults.ini")))
+        << ReadFile(defaults).toStdString();
+
+    const QString every = fixtures + QStringLiteral("zorvane_every_key.ini");
+    const TProgramSettings read = Read(every);
+    const QString again = dir.Path(QStringLiteral("again.ini"));
+    ASSERT_TRUE(SaveProgramSettingsFile(read, again));
+    EXPECT_EQ(ReadFile(again), ReadFile(every)) << ReadFile(again).toStdString();
+    // Every line differs from the defaults' line of its key, but "Maximized" (a maximized window
+    // writes no place and size) and the progress window's place (written, never read).
+    const TIniFile a(every), b(defaults);
+    for (const QString& section : a.Sections())
+        for (const QString& key : a.SectionKeys(section))
+            if (key != u"Maximized" &&
+                !(section == u"PROGRESS" && (key == u"Left" || key == u"Top"))) {
+                EXPECT_NE(a.ReadString(section, key, {}), b.ReadString(section, key, {}))
+                    << section.toStdString() << "/" << key.toStdString();
+            }
+    EXPECT_EQ(read.RowHeight, 31);
+    EXPECT_EQ(read.SimultaneousConversions, 3);
+    EXPECT_EQ(read.OutputFormat, TOutputFormat::MKV);
+    EXPECT_FALSE(read.GridLines);
+}
+
 TEST(ProgramSettings, ValuesAreCheckedAsTheyAreRead) {
     struct TCase {
         const char* Line;
@@ -186,15 +218,17 @@ TEST(ProgramSettings, AFailedSaveLosesNothing) {
         SaveProgramSettingsFile(TProgramSettings{}, dir.Path(QStringLiteral("file/zorvane.ini"))));
     EXPECT_EQ(ReadFile(dir.Path(QStringLiteral("file"))), "x");
 
-    if (::geteuid() == 0)
-        return; // the super-user writes into read-only folders
+    // A read-only folder (a read-only mount for root, whom permissions do not stop).
     const QString folder = dir.Path(QStringLiteral("ro"));
     WriteFile(folder + QStringLiteral("/zorvane.ini"), "[MAIN]\r\nRowHeight=30\r\n");
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    TProgramSettings s;
-    s.RowHeight = 40;
-    EXPECT_FALSE(SaveProgramSettingsFile(s, folder + QStringLiteral("/zorvane.ini")));
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        TReadOnlyFolder readOnly(folder);
+        if (!readOnly.Error.isEmpty())
+            GTEST_SKIP() << "no read-only folder here: " << readOnly.Error.toStdString();
+        TProgramSettings s;
+        s.RowHeight = 40;
+        EXPECT_FALSE(SaveProgramSettingsFile(s, folder + QStringLiteral("/zorvane.ini")));
+    }
     EXPECT_EQ(ReadFile(folder + QStringLiteral("/zorvane.ini")), "[MAIN]\r\nRowHeight=30\r\n");
 }
 

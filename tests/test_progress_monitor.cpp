@@ -5,6 +5,7 @@
 #include "execution/ProgressMonitor.h"
 #include "localisation/AppStrings.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -152,14 +153,16 @@ TEST(ProgressMonitor, OverallProgressOfABatch) {
 }
 
 TEST(ErrorLog, Entries) {
+    const TLocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
     TErrorLog log;
     const QDateTime when(QDate(2018, 5, 7), QTime(14, 3, 59));
     log.AddErrorLogEntry(u"ExitCode: 1\r\nline one\r\nline two"_s, u"/in.flv"_s, u"/out.avi"_s, 1,
                          when);
     log.AddErrorLogEntry(u"ExitCode: 2"_s, u"/a"_s, u"/b"_s, 0, when);
-    const QLocale locale;
-    const QString date = u"Date & Time: "_s + locale.toString(when.date(), QLocale::ShortFormat) +
-                         u" / "_s + locale.toString(when.time(), QLocale::LongFormat);
+    // The user's date and time formats, in a locale fixed for the test (its time zone as the
+    // system names it).
+    const QString zone = QTimeZone::systemTimeZone().abbreviation(when);
+    const QString date = u"Date & Time: 5/7/18 / 2:03:59 PM "_s + zone;
     EXPECT_EQ(log.Text(),
               QStringList({u"Error # 1"_s, QString(10, u'-'), date, u"Input file: /in.flv"_s,
                            u"Output file: /out.avi"_s, u"ExitCode: 1"_s, u"line one"_s,

@@ -194,8 +194,10 @@ TEST(ToolsInfo, VersionResourceOfAPeImage) {
     EXPECT_EQ(values.value(u"FileDescription"_s), u"Test tool");
     // Damaged anywhere: no values, and nothing read outside what is there.
     const QByteArray whole = PeWithVersion(VersionBlock());
-    for (qsizetype size = whole.size() - 1; size > 300; size -= 13)
-        ReadPeVersionStrings(dir.Write(whole.left(size)));
+    int cuts = 0;
+    for (qsizetype size = whole.size() - 1; size > 300; size -= 13, ++cuts)
+        EXPECT_TRUE(ReadPeVersionStrings(dir.Write(whole.left(size))).isEmpty()) << size;
+    EXPECT_GT(cuts, 10);
     QByteArray hostile = whole;
     const qsizetype rsrcAt = whole.size() - VersionBlock().size() - 0x58;
     qToLittleEndian<quint32>(0x80FFFFF0, hostile.data() + rsrcAt + 20); // a subtree far outside

@@ -34,10 +34,21 @@ void TProfileController::LoadFrom(const QString& fileName) {
     Host.Apply(loaded);
 }
 
+// A profile saved into the profile folder joins the chooser, selected.
 void TProfileController::SaveTo(const QString& fileName) {
     QString error;
     if (!SaveProfile(Host.Read(), fileName, Strings, &error))
         throw std::runtime_error(error.toStdString());
+    if (QFileInfo(fileName).absolutePath().compare(
+            QFileInfo(AppParams.ProfilesDir).absoluteFilePath(), Qt::CaseInsensitive) != 0)
+        return;
+    Refill();
+    const QString name = QFileInfo(fileName).fileName();
+    int item = 0;
+    for (int i = 0; i < Panel.Profiles().size(); ++i)
+        if (Panel.Profiles().at(i).ShortFileName.compare(name, Qt::CaseInsensitive) == 0)
+            item = i + 2;
+    Panel.Select(item);
 }
 
 void TProfileController::Refill() {
@@ -73,7 +84,6 @@ void TProfileController::Open() {
         LoadFrom(file);
 }
 
-// A profile saved into the profile folder joins the chooser, selected.
 void TProfileController::SaveAs() {
     QString file = QFileDialog::getSaveFileName(
         Window, QString(), AppParams.ProfilesDir,
@@ -83,14 +93,4 @@ void TProfileController::SaveAs() {
     if (QFileInfo(file).suffix().isEmpty())
         file += u".ini"_s;
     SaveTo(file);
-    if (QFileInfo(file).absolutePath().compare(QFileInfo(AppParams.ProfilesDir).absoluteFilePath(),
-                                               Qt::CaseInsensitive) != 0)
-        return;
-    Refill();
-    const QString name = QFileInfo(file).fileName();
-    int item = 0;
-    for (int i = 0; i < Panel.Profiles().size(); ++i)
-        if (Panel.Profiles().at(i).ShortFileName.compare(name, Qt::CaseInsensitive) == 0)
-            item = i + 2;
-    Panel.Select(item);
 }
