@@ -215,6 +215,26 @@ TProcessResult RunProgram(const QString& program, const QStringList& args,
     return result;
 }
 
+bool WaitUntilItCatches(pid_t pid, int signal, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (!line.startsWith("SigCgt:"))
+                    continue;
+                bool ok = false;
+                const quint64 caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+                if (ok && (caught & (quint64(1) << (signal - 1))) != 0)
+                    return true;
+            }
+        }
+        ::usleep(10000);
+    } while (clock.elapsed() < timeoutMs);
+    return false;
+}
+
 TProcessResult RunWithoutPrivileges(const QString& program, const QStringList& args,
                                     const QString& folder, const QString& root,
                                     const QStringList& environment) {

@@ -85,6 +85,10 @@ TProcessResult RunWithoutPrivileges(const QString& program, const QStringList& a
 // table in TestSupport.cpp for the names. Fails the test when the encoder is missing.
 QString MediaFile(const QString& name);
 
+// Waits until the process `pid` has a handler of its own for `signal` (the program is then ready
+// to be told to end); false when it has none after `timeoutMs`.
+bool WaitUntilItCatches(pid_t pid, int signal, int timeoutMs);
+
 // The processes whose parent is `parent`, from /proc; a sanitizer's symbolizer is not counted.
 QList<pid_t> ChildrenOf(pid_t parent);
 

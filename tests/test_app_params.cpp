@@ -164,6 +164,19 @@ TEST(AppParams, TempWorkDirName) {
     EXPECT_EQ(GetTempWorkDir(QStringLiteral("/var/tmp/"), when),
               u"/var/tmp/Ostrel_Zorvane_2018-05-07@14_03_59.123");
     EXPECT_TRUE(GetTempWorkDir().startsWith(QDir::tempPath() + QStringLiteral("/Ostrel_Zorvane_")));
+
+    // Two batches started in the same millisecond (the window and zorvane-cli, say) each get a
+    // folder of their own.
+    TScratchDir dir;
+    const QString first = MakeTempWorkDir(dir.Root(), when);
+    const QString second = MakeTempWorkDir(dir.Root(), when);
+    const QString third = MakeTempWorkDir(dir.Root(), when);
+    EXPECT_EQ(first, GetTempWorkDir(dir.Root(), when));
+    EXPECT_EQ(second, first + QStringLiteral("_2"));
+    EXPECT_EQ(third, first + QStringLiteral("_3"));
+    for (const QString& folder : {first, second, third})
+        EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(MakeTempWorkDir(dir.Path(QStringLiteral("missing/deeper")), when).isEmpty());
 }
 
 TEST(AppParams, CheckIniFileReadsLeftAsTheLanguageRule) {

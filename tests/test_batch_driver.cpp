@@ -471,7 +471,9 @@ TEST_F(BatchTest, EncoderThatIgnoresStopIsTerminated) {
     };
     const TBatchResult r = Run({first});
     ASSERT_TRUE(sinceAbort.isValid());
-    EXPECT_LT(sinceAbort.elapsed(), 3000);
+    // It was given its grace period, then ended; a loaded machine may add to the end.
+    EXPECT_GE(sinceAbort.elapsed(), TBatchEngine::GracePeriodMs);
+    EXPECT_LT(sinceAbort.elapsed(), TBatchEngine::GracePeriodMs + 10000);
     EXPECT_TRUE(r.Terminated);
     EXPECT_TRUE(r.Aborted);
     EXPECT_EQ(View.Statuses.value(0), u"Aborted");

@@ -191,8 +191,11 @@ TEST(ConRun, SilentChildStillServicesTheCaller) {
 
 TEST(ConRun, StalledChildIsEndedAfterTheStallTimeout) {
     int code = 0;
+    // The stall is counted from the start: a child slow to start on a loaded machine must still
+    // get to its first line well within it.
     const QStringList lines =
-        RunChild({u"out=started\\r\\n"_s, u"sleep=600000"_s}, &code, {nullptr, 300});
+        RunChild({u"out=started\\r\\n"_s, u"sleep=600000"_s}, &code, {nullptr, 1500});
+    ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), u"started");
     EXPECT_EQ(code, 128 + 9); // killed
 }

@@ -381,13 +381,11 @@ TEST_F(ConvertWindowTest, UpdateCheckOutcomesFromALoopbackServer) {
     EXPECT_EQ(check(silent.Url(), 500).first, TUpdateOutcome::ConnectionFailed);
     EXPECT_LT(clock.elapsed(), 5000);
 
-    quint16 port = 0;
-    {
-        QTcpServer gone;
-        gone.listen(QHostAddress::LocalHost);
-        port = gone.serverPort();
-    }
-    EXPECT_EQ(check(u"http://127.0.0.1:%1/ver.ini"_s.arg(port), 5000).first,
+    // A port held by a socket that does not listen: refused, and no other program can take it
+    // meanwhile.
+    QTcpSocket held;
+    ASSERT_TRUE(held.bind(QHostAddress::LocalHost, 0));
+    EXPECT_EQ(check(u"http://127.0.0.1:%1/ver.ini"_s.arg(held.localPort()), 5000).first,
               TUpdateOutcome::ConnectionFailed);
     qunsetenv("ZORVANE_UPDATE_URL");
 }

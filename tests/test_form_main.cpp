@@ -480,7 +480,7 @@ TEST(Program, EndingSignalSavesSettingsAndTheLastProfile) {
         TTestProcess program;
         ASSERT_TRUE(
             program.Start(app + u"/zorvane"_s, {}, {{}, {}, {u"QT_QPA_PLATFORM=offscreen"_s}}));
-        QTest::qWait(3000);
+        ASSERT_TRUE(WaitUntilItCatches(program.Pid(), signal, 20000));
         ::kill(program.Pid(), signal);
         ASSERT_TRUE(program.WaitForFinished(20000));
         EXPECT_EQ(program.Signal(), 0) << signal;
@@ -520,7 +520,7 @@ TEST(Program, RunsUnderWayland) {
                                {},
                                {runtimeEntry, u"WAYLAND_DISPLAY=zorvane-test"_s,
                                 u"QT_QPA_PLATFORM=wayland"_s, u"DISPLAY="_s}}));
-    QTest::qWait(3000);
+    ASSERT_TRUE(WaitUntilItCatches(program.Pid(), SIGTERM, 20000));
     ::kill(program.Pid(), SIGTERM);
     ASSERT_TRUE(program.WaitForFinished(20000));
     EXPECT_EQ(program.Signal(), 0);

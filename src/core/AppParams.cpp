@@ -215,6 +215,23 @@ QString GetTempWorkDir() {
     return GetTempWorkDir(QDir::tempPath(), QDateTime::currentDateTime());
 }
 
+QString MakeTempWorkDir(const QString& tempDir, const QDateTime& now) {
+    const QString name = GetTempWorkDir(tempDir, now);
+    for (int n = 1; n <= 1000; ++n) {
+        const QString candidate = n == 1 ? name : name + QStringLiteral("_%1").arg(n);
+        // mkdir makes the folder only when nothing is there: two batches never share one.
+        if (QDir().mkdir(candidate))
+            return candidate;
+        if (!QFileInfo::exists(candidate))
+            return {}; // it cannot be made at all
+    }
+    return {};
+}
+
+QString MakeTempWorkDir() {
+    return MakeTempWorkDir(QDir::tempPath(), QDateTime::currentDateTime());
+}
+
 bool CheckIniFile(const TAppParams& params) {
     const TIniFile ini(params.IniName);
     if (!ini.FileExisted())

@@ -44,6 +44,11 @@ QString FindSharedTool(const QString& startFolder, const QString& toolName, cons
 // Name (not created) of a new temporary working folder for one batch.
 QString GetTempWorkDir();
 QString GetTempWorkDir(const QString& tempDir, const QDateTime& now);
+// Creates the batch's working folder under that name; when another batch (another program, the
+// same millisecond) has it already, under the name with "_2", "_3"... Empty when none can be
+// made.
+QString MakeTempWorkDir();
+QString MakeTempWorkDir(const QString& tempDir, const QDateTime& now);
 
 // The start-up language rule: true unless the settings file exists and its MAIN/Left reads 0.
 bool CheckIniFile(const TAppParams& params);

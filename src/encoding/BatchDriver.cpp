@@ -95,7 +95,6 @@ void TBatchEngine::Start() {
         Warn(FFmpegNotFoundText(Strings));
         return StopEarly();
     }
-    WorkFolder = Config.WorkFolder.isEmpty() ? GetTempWorkDir() : Config.WorkFolder;
     Position.BatchFileCount = int(JobList.size());
     if (JobList.isEmpty() || !MakeOutputFolder())
         return StopEarly();
@@ -259,15 +258,17 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     job.Job.Steps = composed.Steps;
     job.TwoPass = composed.TwoPass;
     if (job.TwoPass) {
-        // One file at a time works in the batch's folder; several at once each in a folder of
-        // its own, so that no two share a pass log.
+        // The batch's folder is made for its first two-pass file. One file at a time works in
+        // it; several at once each in a folder of its own, so that no two share a pass log.
+        if (WorkFolder.isEmpty()) {
+            WorkFolder = MakeTempWorkDir();
+            LogDirCreated = !WorkFolder.isEmpty();
+        }
         job.WorkDir = Config.SimultaneousConversions > 1
                           ? WorkFolder + QStringLiteral("/%1").arg(job.FileNo)
                           : WorkFolder;
-        if (!QDir().mkpath(job.WorkDir))
+        if (WorkFolder.isEmpty() || !QDir().mkpath(job.WorkDir))
             job.WorkDir.clear();
-        else
-            LogDirCreated = true;
     }
     if (Config.KeepFileDates)
         job.Dates = Platform::GetFileDates(job.Job.Input);

@@ -40,8 +40,7 @@ struct TBatchEngineConfig {
     QString OutDir;                  // made when missing; empty: outputs beside their inputs
     bool KeepFileDates = false;
     int AfterConversion = acDoNothing;
-    QString QueueFile;  // where the queue is kept; empty: nowhere
-    QString WorkFolder; // the folder of two-pass runs; empty: a new one in the temporary folder
+    QString QueueFile; // where the queue is kept; empty: nowhere
 };
 
 struct TBatchResult {
