@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <cerrno>
 #include <csignal>
@@ -213,6 +214,42 @@ TProcessResult RunProgram(const QString& program, const QStringList& args,
     result.Out = QString::fromUtf8(process.Out());
     result.Err = QString::fromUtf8(process.Err());
     return result;
+}
+
+QStringList ProbeEntries(const QString& file, const QString& entries) {
+    const TProcessResult r =
+        RunProgram(QStringLiteral("ffprobe"),
+                   {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                    entries, QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    return r.Out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+double MediaDuration(const QString& file) {
+    return ProbeEntries(file, QStringLiteral("format=duration")).value(0).trimmed().toDouble();
+}
+
+QString DecodeErrors(const QString& file) {
+    const TProcessResult r = RunProgram(
+        SystemFFmpeg(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    return r.ExitCode == 0 ? r.Err.trimmed() : QStringLiteral("exit %1: ").arg(r.ExitCode) + r.Err;
+}
+
+double Psnr(const QString& a, const QString& b, bool framesInOrder) {
+    const QString filter =
+        framesInOrder
+            ? QStringLiteral("[0:v]setpts=N/(25*TB)[a];[1:v]setpts=N/(25*TB)[b];[a][b]psnr")
+            : QStringLiteral("psnr");
+    const TProcessResult r = RunProgram(
+        SystemFFmpeg(), {QStringLiteral("-hide_banner"), QStringLiteral("-i"), a,
+                         QStringLiteral("-i"), b, QStringLiteral("-lavfi"), filter,
+                         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    static const QRegularExpression average(QStringLiteral("average:([0-9.]+|inf)"));
+    const QRegularExpressionMatch m = average.match(r.Err);
+    EXPECT_TRUE(m.hasMatch()) << r.Err.toStdString();
+    if (!m.hasMatch())
+        return 0;
+    return m.captured(1) == u"inf" ? 100 : m.captured(1).toDouble();
 }
 
 bool WaitUntilItCatches(pid_t pid, int signal, int timeoutMs) {

@@ -92,6 +92,18 @@ bool WaitUntilItCatches(pid_t pid, int signal, int timeoutMs);
 // The processes whose parent is `parent`, from /proc; a sanitizer's symbolizer is not counted.
 QList<pid_t> ChildrenOf(pid_t parent);
 
+// What ffprobe says of a file: the values of its -show_entries ("stream=codec_name"), one line
+// each, without their names.
+QStringList ProbeEntries(const QString& file, const QString& entries);
+// The file's duration in seconds (0 when none can be told).
+double MediaDuration(const QString& file);
+// What the encoder says while it decodes the whole file: nothing at all for a clean file.
+QString DecodeErrors(const QString& file);
+// The mean PSNR of `a` against `b` as the encoder measures it (a picture against a picture, or a
+// video against its source); `framesInOrder` compares frame by frame in their order, for an
+// output whose encoder's delayed frames shift its times. 100 for identical pictures.
+double Psnr(const QString& a, const QString& b, bool framesInOrder = false);
+
 // The encoder on PATH, and the system's MediaInfo library.
 QString SystemFFmpeg();
 QString SystemMediaInfo();

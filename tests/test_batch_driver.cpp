@@ -436,51 +436,83 @@ TEST_F(BatchTest, RejectedValueStopsBeforeRunning) {
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"clip.avi"_s)));
 }
 
-TEST_F(BatchTest, AbortStopsTheEncoderAndTheBatch) {
-    const QString first = Input(u"long.mp4"_s);
-    const QString second = Input(u"clip.flv"_s);
-    // Large frames keep the encoder at work when Abort comes, however fast the machine, and it
-    // holds back no frames it would have to finish first.
-    Settings.Advanced.AdditionalParams = {u"-vf scale=1920:1080"_s};
-    QElapsedTimer sinceAbort;
-    View.OnProgress = [&](int) {
-        if (!sinceAbort.isValid() && View.MaxPercent > 0 && View.Engine->Abort())
-            sinceAbort.start();
+// The user's Abort: every file under way ends within a few seconds, with "q" or after its grace
+// period by force; no other file starts, nothing is left running, and the queue offers nothing.
+TEST_F(BatchTest, AbortStopsEveryFileUnderWay) {
+    const struct {
+        const char* Name;
+        QString Params;
+        int Codec;
+        QStringList Media;
+        int AtOnce;
+        bool Terminated;
+    } cases[] = {
+        // Large frames keep the encoder at work when Abort comes, however fast the machine, and
+        // it holds back no frames it would have to finish first: "q" is enough.
+        {"one at a time",
+         u"-vf scale=1920:1080"_s,
+         vcXvid,
+         {u"long.mp4"_s, u"clip.flv"_s},
+         1,
+         false},
+        {"two at once",
+         u"-vf scale=1920:1080"_s,
+         vcXvid,
+         {u"long.mp4"_s, u"long.mp4"_s, u"clip.flv"_s},
+         2,
+         false},
+        // "q" no longer reaches it, and it works slowly enough to outlast the grace period.
+        {"deaf to q", u"-nostdin -preset:v veryslow"_s, vcH264, {u"long.mp4"_s}, 1, true},
     };
-    const TBatchResult r = Run({first, second});
-    ASSERT_TRUE(sinceAbort.isValid());
-    EXPECT_LT(sinceAbort.elapsed(), 3000);
-    EXPECT_TRUE(r.Aborted);
-    EXPECT_EQ(View.Statuses.value(0), u"Aborted");
-    EXPECT_FALSE(View.Statuses.contains(1)); // nothing else was converted
-    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"clip.avi"_s)));
-    const QFileInfo out(Dir.Path(u"long.avi"_s));
-    EXPECT_TRUE(!out.exists() || out.size() > 0);
-    EXPECT_FALSE(r.Terminated); // "q" was enough
-}
-
-TEST_F(BatchTest, EncoderThatIgnoresStopIsTerminated) {
-    const QString first = Input(u"long.mp4"_s);
-    // "q" no longer reaches it, and it works slowly enough to outlast the grace period.
-    Settings.Advanced.AdditionalParams = {u"-nostdin -preset:v veryslow"_s};
-    Settings.Avi.VideoCodec = vcH264;
-    QElapsedTimer sinceAbort;
-    View.OnProgress = [&](int) {
-        if (!sinceAbort.isValid() && View.MaxPercent > 0 && View.Engine->Abort())
-            sinceAbort.start();
-    };
-    const TBatchResult r = Run({first});
-    ASSERT_TRUE(sinceAbort.isValid());
-    // It was given its grace period, then ended; a loaded machine may add to the end.
-    EXPECT_GE(sinceAbort.elapsed(), TBatchEngine::GracePeriodMs);
-    EXPECT_LT(sinceAbort.elapsed(), TBatchEngine::GracePeriodMs + 10000);
-    EXPECT_TRUE(r.Terminated);
-    EXPECT_TRUE(r.Aborted);
-    EXPECT_EQ(View.Statuses.value(0), u"Aborted");
-    EXPECT_TRUE(View.ErrorLogCaption.isEmpty()); // a terminated encoder opens no error log
-    // What the killed encoder left is no finished file.
-    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"long.avi"_s)));
-    EXPECT_EQ(ChildrenOf(::getpid()), QList<pid_t>()); // nothing left behind
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Settings.Advanced.AdditionalParams = {c.Params};
+        Settings.Avi.VideoCodec = c.Codec;
+        QueueFile = Dir.Path(u"queue %1.json"_s.arg(QString::fromUtf8(c.Name)));
+        QStringList inputs;
+        for (int i = 0; i < c.Media.size(); ++i)
+            inputs.append(Input(c.Media.at(i), u"%1 %2.%3"_s.arg(QString::fromUtf8(c.Name))
+                                                   .arg(i)
+                                                   .arg(QFileInfo(c.Media.at(i)).suffix())));
+        QElapsedTimer sinceAbort;
+        QSet<int> started;
+        View.OnProgress = [&](int id) {
+            if (View.Engine->Job(id).Percent > 0)
+                started.insert(id);
+            if (!sinceAbort.isValid() && started.size() == c.AtOnce && View.Engine->Abort())
+                sinceAbort.start();
+        };
+        const TBatchResult r = Run(inputs, c.AtOnce);
+        ASSERT_TRUE(sinceAbort.isValid());
+        if (c.Terminated) {
+            // It was given its grace period, then ended; a loaded machine may add to the end.
+            EXPECT_GE(sinceAbort.elapsed(), TBatchEngine::GracePeriodMs);
+            EXPECT_LT(sinceAbort.elapsed(), TBatchEngine::GracePeriodMs + 10000);
+            EXPECT_TRUE(View.ErrorLogCaption.isEmpty()); // a terminated encoder opens no log
+        } else {
+            EXPECT_LT(sinceAbort.elapsed(), 3000);
+        }
+        EXPECT_EQ(r.Terminated, c.Terminated);
+        EXPECT_TRUE(r.Aborted);
+        EXPECT_TRUE(View.Actions.isEmpty());
+        for (int row = 0; row < inputs.size(); ++row) {
+            const QFileInfo out(inputs.at(row).section(u'.', 0, -2) + u".avi"_s);
+            if (row < c.AtOnce) {
+                EXPECT_EQ(View.Statuses.value(row), u"Aborted") << row;
+                // What a killed encoder left is no finished file; "q" closes what it wrote.
+                EXPECT_TRUE(c.Terminated ? !out.exists() : !out.exists() || out.size() > 0);
+            } else {
+                EXPECT_FALSE(View.Statuses.contains(row)) << row; // nothing else was converted
+                EXPECT_FALSE(out.exists());
+            }
+        }
+        EXPECT_EQ(ChildrenOf(::getpid()), QList<pid_t>()); // nothing left behind
+        const TQueueRead read = LoadQueue(QueueFile, {Strings, 0, 17});
+        ASSERT_TRUE(read.Queue);
+        EXPECT_FALSE(read.Queue->HasUnfinished());
+        for (const TJob& job : read.Queue->Jobs)
+            EXPECT_EQ(job.Status, TJobStatus::Aborted) << job.Id;
+    }
 }
 
 TEST_F(BatchTest, KeepDates) {
@@ -650,30 +682,6 @@ TEST_F(BatchTest, FilesAtOnceNeverShareAnOutput) {
     EXPECT_EQ(ReadFile(avi), before);
     EXPECT_TRUE(QFileInfo::exists(Dir.Path(u"a_001.avi"_s)));
     EXPECT_TRUE(QFileInfo::exists(Dir.Path(u"a_002.avi"_s)));
-}
-
-TEST_F(BatchTest, AbortStopsEveryRunningFile) {
-    const QString a = Input(u"long.mp4"_s, u"a.mp4"_s);
-    const QString b = Input(u"long.mp4"_s, u"b.mp4"_s);
-    const QString c = Input(u"clip.flv"_s, u"c.flv"_s);
-    Settings.Advanced.AdditionalParams = {u"-vf scale=1920:1080"_s};
-    QElapsedTimer sinceAbort;
-    QSet<int> started;
-    View.OnProgress = [&](int job) {
-        if (View.Engine->Job(job).Percent > 0)
-            started.insert(job);
-        if (!sinceAbort.isValid() && started.size() == 2 && View.Engine->Abort())
-            sinceAbort.start();
-    };
-    const TBatchResult r = Run({a, b, c}, 2);
-    ASSERT_TRUE(sinceAbort.isValid());
-    EXPECT_LT(sinceAbort.elapsed(), 3000);
-    EXPECT_TRUE(r.Aborted);
-    EXPECT_EQ(View.Statuses.value(0), u"Aborted");
-    EXPECT_EQ(View.Statuses.value(1), u"Aborted");
-    EXPECT_FALSE(View.Statuses.contains(2));
-    EXPECT_EQ(ChildrenOf(::getpid()), QList<pid_t>());
-    EXPECT_TRUE(View.Actions.isEmpty());
 }
 
 TEST_F(BatchTest, TwoPassFilesAtOnceEachKeepTheirOwnPassLog) {

@@ -233,13 +233,9 @@ TEST(Cli, ConvertMakesFilesTheEncoderReads) {
         for (const char* stem : {"clip", "clip_001", "clip_002"}) {
             const QString file =
                 out + u'/' + QString::fromUtf8(stem) + u'.' + QString::fromUtf8(format);
-            const TProcessResult probe = RunProgram(
-                QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=codec_name:format=duration"), QStringLiteral("-of"),
-                 QStringLiteral("csv=p=0"), file});
-            const QStringList fields = probe.Out.split(u'\n', Qt::SkipEmptyParts);
-            ASSERT_GE(fields.size(), 3) << file.toStdString() << probe.Err.toStdString();
+            const QStringList fields =
+                ProbeEntries(file, QStringLiteral("stream=codec_name:format=duration"));
+            ASSERT_GE(fields.size(), 3) << file.toStdString();
             const bool avi = QByteArray(format) == "avi";
             EXPECT_EQ(fields.at(0), avi ? u"mpeg4"_s : u"mpeg1video"_s) << file.toStdString();
             EXPECT_EQ(fields.at(1), avi ? u"mp3"_s : u"mp2"_s) << file.toStdString();
@@ -390,12 +386,8 @@ TEST(Cli, AJobFileForGnuParallel) {
     EXPECT_EQ(parallel.ExitCode(), 0) << parallel.Err().toStdString();
     for (const char* out : {"clip.avi", "clip_001.avi", "it's $x y.avi"}) {
         const QString file = dir.Path(QStringLiteral("in/") + QString::fromUtf8(out));
-        const TProcessResult probe =
-            RunProgram(QStringLiteral("ffprobe"),
-                       {QStringLiteral("-v"), QStringLiteral("error"),
-                        QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name"),
-                        QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
-        EXPECT_TRUE(probe.Out.startsWith(QStringLiteral("mpeg4"))) << out;
+        EXPECT_EQ(ProbeEntries(file, QStringLiteral("stream=codec_name")).value(0), u"mpeg4")
+            << out;
     }
     EXPECT_EQ(QDir(work).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     EXPECT_FALSE(QFileInfo::exists(dir.Path(QStringLiteral("in/ffmpeg2pass-0.log"))));
@@ -585,10 +577,7 @@ TEST(Cli, AKilledBatchResumesWhereItStopped) {
     EXPECT_FALSE(r.Out.contains(u"a.flv"_s)); // done before: not converted again
     EXPECT_EQ(Platform::FileStamp(dir.Path(u"a.avi"_s)), first);
     for (const auto& [name, seconds] : {std::pair{u"b.avi"_s, 6.0}, std::pair{u"c.avi"_s, 1.0}}) {
-        const TProcessResult probe =
-            RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format=duration"_s,
-                                      u"-of"_s, u"csv=p=0"_s, dir.Path(name)});
-        EXPECT_NEAR(probe.Out.trimmed().toDouble(), seconds, 0.3) << name.toStdString();
+        EXPECT_NEAR(MediaDuration(dir.Path(name)), seconds, 0.3) << name.toStdString();
     }
     EXPECT_EQ(JsonStatuses(queue), u"done done done");
     EXPECT_FALSE(QFileInfo::exists(workFolder));

@@ -3,6 +3,7 @@
 #include "core/AppParams.h"
 #include "core/IniFile.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/BatchQueue.h"
 #include "execution/ProgressMonitor.h"
 #include "windows/FormMain.h"
 #include "windows/Widgets.h"
@@ -151,21 +152,48 @@ TEST_F(ConvertWindowTest, AbortStopsTheEncoderAndUnlocksTheWindow) {
     EXPECT_TRUE(Form->Action(u"actConvert"_s)->isEnabled());
 }
 
-TEST_F(ConvertWindowTest, ClosingDuringABatchStopsTheEncoderThenSaves) {
-    Add({Copy(u"long.mp4"_s, u"long.mp4"_s)});
-    Form->findChild<QPlainTextEdit*>(u"meParams"_s)->setPlainText(u"-vf scale=1920:1080"_s);
-    QElapsedTimer sinceClose;
-    QTimer::singleShot(800, Form.get(), [&] {
-        sinceClose.start();
-        Form->close();
-    });
-    RunBatch(QString());
-    ASSERT_TRUE(sinceClose.isValid());
-    EXPECT_LT(sinceClose.elapsed(), 5000);
-    EXPECT_EQ(EncoderChildren(), 0);
-    QTest::qWait(100); // the close waits for the batch to end, then runs
-    EXPECT_FALSE(Form->isVisible());
-    EXPECT_TRUE(TIniFile(Dir.Path(u"app/zorvane.ini"_s)).SectionExists(u"PROGRESS"_s));
+// Closing the window during a batch, one file at a time or two at once: every encoder stops,
+// then the window saves and closes; the queue offers nothing at the next start.
+TEST_F(ConvertWindowTest, ClosingDuringABatchStopsEveryEncoderThenSaves) {
+    for (const int atOnce : {1, 2}) {
+        SCOPED_TRACE(atOnce);
+        if (atOnce > 1) {
+            TearDown();
+            SetUp();
+        }
+        SetSimultaneousConversions(atOnce);
+        QStringList inputs;
+        for (int i = 0; i <= atOnce; ++i)
+            inputs.append(Copy(u"long.mp4"_s, u"%1-%2.mp4"_s.arg(atOnce).arg(i)));
+        Add(inputs);
+        Form->findChild<QPlainTextEdit*>(u"meParams"_s)->setPlainText(u"-vf scale=1920:1080"_s);
+        QElapsedTimer sinceClose;
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, Form.get(), [&] {
+            if (!sinceClose.isValid() && EncoderChildren() == atOnce && Progress()->Percent() > 0) {
+                sinceClose.start();
+                Form->close();
+            }
+        });
+        watch.start();
+        const TBatchResult result = RunBatch();
+        watch.stop();
+        ASSERT_TRUE(sinceClose.isValid());
+        EXPECT_LT(sinceClose.elapsed(), 3000);
+        EXPECT_TRUE(result.Aborted);
+        for (int row = 0; row < atOnce; ++row)
+            EXPECT_EQ(Status(row), u"Aborted") << row;
+        EXPECT_EQ(Status(atOnce), u"Ready"); // never started
+        EXPECT_EQ(EncoderChildren(), 0);
+        QTest::qWait(100); // the close waits for the batch to end, then runs
+        EXPECT_FALSE(Form->isVisible());
+        EXPECT_TRUE(TIniFile(Dir.Path(u"app/zorvane.ini"_s)).SectionExists(u"PROGRESS"_s));
+        const TQueueRead read =
+            LoadQueue(QueueFileBeside(AppParams.IniName), {Form->Strings(), 0, 17});
+        ASSERT_TRUE(read.Queue);
+        EXPECT_FALSE(read.Queue->HasUnfinished());
+    }
 }
 
 TEST_F(ConvertWindowTest, AScriptFromTheWindowEqualsTheCommandLineToolsOne) {
@@ -265,33 +293,6 @@ TEST_F(ConvertWindowTest, SeveralFilesAtOnceShowInTheProgressWindow) {
     EXPECT_EQ(TIniFile(Dir.Path(u"app/zorvane.ini"_s))
                   .ReadString(u"MAIN"_s, u"SimultaneousConversions"_s, {}),
               u"2");
-}
-
-TEST_F(ConvertWindowTest, ClosingDuringAParallelBatchStopsEveryEncoderThenSaves) {
-    SetSimultaneousConversions(2);
-    Add({Copy(u"long.mp4"_s, u"a.mp4"_s), Copy(u"long.mp4"_s, u"b.mp4"_s)});
-    Form->findChild<QPlainTextEdit*>(u"meParams"_s)->setPlainText(u"-vf scale=1920:1080"_s);
-    QElapsedTimer sinceClose;
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, Form.get(), [&] {
-        if (!sinceClose.isValid() && EncoderChildren() == 2 && Progress()->Percent() > 0) {
-            sinceClose.start();
-            Form->close();
-        }
-    });
-    watch.start();
-    const TBatchResult result = RunBatch();
-    watch.stop();
-    ASSERT_TRUE(sinceClose.isValid());
-    EXPECT_LT(sinceClose.elapsed(), 3000);
-    EXPECT_TRUE(result.Aborted);
-    EXPECT_EQ(Status(0), u"Aborted");
-    EXPECT_EQ(Status(1), u"Aborted");
-    EXPECT_EQ(EncoderChildren(), 0);
-    QTest::qWait(100); // the close waits for the batch to end, then runs
-    EXPECT_FALSE(Form->isVisible());
-    EXPECT_TRUE(TIniFile(Dir.Path(u"app/zorvane.ini"_s)).SectionExists(u"PROGRESS"_s));
 }
 
 TEST_F(ConvertWindowTest, TheLastOutputOfARunIsAlwaysShown) {

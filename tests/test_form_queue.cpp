@@ -63,11 +63,9 @@ protected:
                 statuses += JobStatusName(job.Status) + u' ';
         return statuses.trimmed();
     }
-    QString VideoCodec(const QString& file) const {
-        return RunProgram(u"ffprobe"_s,
-                          {u"-v"_s, u"error"_s, u"-select_streams"_s, u"v:0"_s, u"-show_entries"_s,
-                           u"stream=codec_name"_s, u"-of"_s, u"csv=p=0"_s, file})
-            .Out.trimmed();
+    // The codecs of the file's streams.
+    QStringList Codecs(const QString& file) const {
+        return ProbeEntries(file, u"stream=codec_name"_s);
     }
     // A queue as a killed run leaves it: the first file done, the second under way with a
     // partial output, the third not started; queued as MPEG-1.
@@ -106,8 +104,8 @@ TEST_F(QueueWindowTest, AnUnfinishedBatchIsOfferedAndResumedWithItsOwnSettings) 
     EXPECT_EQ(result.Converted, 3);
     // The finished output is not touched; the others are whole, as they were queued.
     EXPECT_EQ(Platform::FileStamp(Dir.Path(u"in/a.mpg"_s)), done);
-    EXPECT_EQ(VideoCodec(Dir.Path(u"in/b.mpg"_s)), u"mpeg1video");
-    EXPECT_EQ(VideoCodec(Dir.Path(u"in/c.mpg"_s)), u"mpeg1video");
+    EXPECT_TRUE(Codecs(Dir.Path(u"in/b.mpg"_s)).contains(u"mpeg1video"_s));
+    EXPECT_TRUE(Codecs(Dir.Path(u"in/c.mpg"_s)).contains(u"mpeg1video"_s));
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"in/c.avi"_s)));
     EXPECT_EQ(Form->EncoderSettings().OutputFormat, TOutputFormat::AVI); // the window's own
     // The resumed files are listed and show how they fared.
@@ -167,10 +165,7 @@ TEST_F(QueueWindowTest, AWindowKilledInItsBatchIsResumedAtItsNextStart) {
     const TBatchResult result = WaitForBatch();
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_EQ(result.Converted, 2);
-    const TProcessResult probe =
-        RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format=duration"_s,
-                                  u"-of"_s, u"csv=p=0"_s, Dir.Path(u"in/a.avi"_s)});
-    EXPECT_NEAR(probe.Out.trimmed().toDouble(), 6, 0.3);
+    EXPECT_NEAR(MediaDuration(Dir.Path(u"in/a.avi"_s)), 6, 0.3);
     EXPECT_EQ(Statuses(), u"done done");
 }
 

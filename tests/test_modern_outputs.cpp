@@ -13,20 +13,6 @@ namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
 
-double DurationOf(const QString& file) {
-    const TProcessResult r =
-        RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format=duration"_s,
-                                  u"-of"_s, u"csv=p=0"_s, file});
-    return r.Out.trimmed().toDouble();
-}
-
-// What the encoder says while it decodes the whole file: nothing at all for a clean file.
-QString DecodeErrors(const QString& file) {
-    const TProcessResult r =
-        RunProgram(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-i"_s, file, u"-f"_s, u"null"_s, u"-"_s});
-    return r.ExitCode == 0 ? r.Err.trimmed() : u"exit %1: "_s.arg(r.ExitCode) + r.Err;
-}
-
 // The top-level boxes of an MP4 file, in order.
 QStringList Mp4Boxes(const QString& file) {
     const QByteArray bytes = ReadFile(file);
@@ -48,19 +34,6 @@ QStringList Mp4Boxes(const QString& file) {
     return boxes;
 }
 
-// The mean PSNR of an output against its source, frame by frame in order (an encoder's delayed
-// frames shift the output's times, not its frames).
-double Psnr(const QString& output, const QString& source) {
-    const TProcessResult r =
-        RunProgram(u"ffmpeg"_s, {u"-i"_s, output, u"-i"_s, source, u"-lavfi"_s,
-                                 u"[0:v]setpts=N/(25*TB)[a];[1:v]setpts=N/(25*TB)[b];[a][b]psnr"_s,
-                                 u"-f"_s, u"null"_s, u"-"_s});
-    const QRegularExpressionMatch m =
-        QRegularExpression(u"PSNR y:[\\d.]+ u:[\\d.]+ v:[\\d.]+ average:([\\d.]+)"_s).match(r.Err);
-    EXPECT_TRUE(m.hasMatch()) << r.Err.toStdString();
-    return m.captured(1).toDouble();
-}
-
 } // namespace
 
 // Every shipped profile of today's formats makes a file the encoder decodes without a single
@@ -69,7 +42,7 @@ TEST(ModernOutputs, EveryShippedProfileMakesACleanFile) {
     TScratchDir dir;
     const QString input = dir.Path(u"clip.flv"_s);
     ASSERT_TRUE(QFile::copy(MediaFile(u"detail.flv"_s), input));
-    const double seconds = DurationOf(input);
+    const double seconds = MediaDuration(input);
     ASSERT_GT(seconds, 3.5);
     const struct {
         const char* Profile;
@@ -90,7 +63,7 @@ TEST(ModernOutputs, EveryShippedProfileMakesACleanFile) {
         const QString file = out + u"/clip."_s + QString::fromLatin1(p.Extension);
         ASSERT_TRUE(QFile::exists(file));
         EXPECT_EQ(DecodeErrors(file), QString());
-        EXPECT_NEAR(DurationOf(file), seconds, seconds * 0.01);
+        EXPECT_NEAR(MediaDuration(file), seconds, seconds * 0.01);
         const TProcessResult codecs = RunProgram(
             u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
                            u"stream=codec_name,codec_tag_string"_s, u"-of"_s, u"csv=p=0"_s, file});
@@ -130,8 +103,8 @@ TEST(ModernOutputs, H264IsSmallerThanXvidAtEqualOrBetterQuality) {
     const QString mp4 = out + u"/long.mp4"_s;
     const qint64 aviBytes = QFileInfo(avi).size();
     const qint64 mp4Bytes = QFileInfo(mp4).size();
-    const double aviPsnr = Psnr(avi, input);
-    const double mp4Psnr = Psnr(mp4, input);
+    const double aviPsnr = Psnr(avi, input, true);
+    const double mp4Psnr = Psnr(mp4, input, true);
     RecordProperty("avi_bytes", QString::number(aviBytes).toStdString());
     RecordProperty("mp4_bytes", QString::number(mp4Bytes).toStdString());
     RecordProperty("avi_psnr", QString::number(aviPsnr).toStdString());

@@ -59,18 +59,6 @@ TEST(Preview, BadInputsGetWords) {
               TPreviewFrame::TFailure::Stopped);
 }
 
-// PSNR of two pictures of the same size, as the encoder measures it.
-double Psnr(const QString& a, const QString& b) {
-    const TProcessResult r =
-        RunProgram(SystemFFmpeg(), {u"-hide_banner"_s, u"-i"_s, a, u"-i"_s, b, u"-lavfi"_s,
-                                    u"psnr"_s, u"-f"_s, u"null"_s, u"-"_s});
-    static const QRegularExpression average(u"average:([0-9.]+|inf)"_s);
-    const QRegularExpressionMatch m = average.match(r.Err);
-    if (!m.hasMatch())
-        return 0;
-    return m.captured(1) == u"inf" ? 100 : m.captured(1).toDouble();
-}
-
 // The preview's filtered frame is the frame the conversion writes: the same chain, the same
 // size and aspect, and the same picture but for the codec's loss.
 TEST(Preview, TheFilteredFrameIsTheConvertedOne) {
