@@ -32,10 +32,12 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
 }
 
+# Every tree is a unity build of the program's libraries (the tests keep a unit per file): many
+# small files compile in a few large units, in about two thirds of the time.
 configure_and_build() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_UNITY_BUILD=ON "$@"
     cmake --build "$dir" -j "$JOBS"
 }
 
@@ -99,7 +101,7 @@ test)
     step "check package" packaging/check-package.sh build-pkg
     # Every reader of outside data under libFuzzer, 30 seconds each.
     step fuzz fuzz/run.sh 30
-    echo "All checks passed."
+    echo "All checks passed in $((SECONDS / 60)) min $((SECONDS % 60)) s."
     ;;
 *)
     echo "Usage: $0 run [ARGS] | test" >&2

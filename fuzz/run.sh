@@ -12,12 +12,13 @@ seconds=${1:-30}
 shift || true
 build=build-fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-    -DZORVANE_LOGIC_ONLY=ON -DZORVANE_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+    -DZORVANE_LOGIC_ONLY=ON -DZORVANE_FUZZ=ON -DBUILD_TESTING=OFF -DCMAKE_UNITY_BUILD=ON >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
     mapfile -t targets < <(ls fuzz/corpus)
 fi
-cmake --build "$build" -j "${JOBS:-2}" --target "${targets[@]/#/fuzz_}"
+# One program serves every target; ZORVANE_FUZZ_TARGET chooses.
+cmake --build "$build" -j "${JOBS:-2}" --target zorvane_fuzz
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -29,7 +30,7 @@ fuzz_one() {
     mkdir -p "$corpus" "$crashes"
     local log=$build/fuzz_$target.log
     local status=0
-    if ! "$build/bin/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    if ! ZORVANE_FUZZ_TARGET=$target "$build/bin/zorvane_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$crashes/" \
         "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
         status=1

@@ -27,7 +27,7 @@ QString WithoutLeadingAndTrailingComma(QString text) {
     return text;
 }
 
-QString ScanTypeText(const QString& scanType, const TAppStrings& strings) {
+QString ScanTypeCell(const QString& scanType, const TAppStrings& strings) {
     const QString t = scanType.trimmed().toLower();
     if (t == u"interlaced")
         return strings.FileInfo.ScanType_Interlaced;
@@ -118,7 +118,7 @@ void FillRowCells(TFileListRow& row, const TVideoFileInfo& info, const TAppStrin
         row.VideoDisplayAspect = v.DARStr;
         row.VideoFPS = v.FPS;
         row.VideoBpp = v.BitsPerPixel;
-        row.VideoScanType = ScanTypeText(v.ScanType, strings);
+        row.VideoScanType = ScanTypeCell(v.ScanType, strings);
         row.VideoStreamSize = v.StreamSize;
         QString summary = v.Codec;
         if (row.VideoBitrate != 0)
