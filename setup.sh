@@ -58,10 +58,12 @@ step() {
     echo "step '$name': $((SECONDS - started)) s"
 }
 
+# One test more than there are cores: many tests wait on an encoder or a timer part of the time.
+TEST_JOBS=${TEST_JOBS:-$((JOBS + 1))}
 run_tests() {
     local dir=$1
     shift
-    (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@")
+    (cd "$dir" && ctest --output-on-failure -j "$TEST_JOBS" --timeout 300 "$@")
 }
 
 case "${1:-}" in

@@ -17,6 +17,8 @@ ROUNDS=${2:-2}
 SECONDS_PER_CLIP=${3:-10}
 CLI=$BIN/zorvane-cli
 WINDOW=$BIN/zorvane_bench_convert
+# The window's program is no part of the default build: made here from the test tree when missing.
+[ -x "$WINDOW" ] || cmake --build "$(dirname "$BIN")" --target zorvane_bench_convert >/dev/null || true
 [ -x "$CLI" ] && [ -x "$WINDOW" ] || { echo "build the tests first (./setup.sh test)" >&2; exit 2; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

@@ -10,6 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BENCH=${1:-build-test/bin/zorvane_bench_filelist}
 COUNT=${2:-1000}
+# The program is no part of the default build: made here from the test tree when missing.
+[ -x "$BENCH" ] || cmake --build "$(dirname "$(dirname "$BENCH")")" --target zorvane_bench_filelist >/dev/null ||
+    true
 [ -x "$BENCH" ] || { echo "no $BENCH: build the tests first (./setup.sh test)" >&2; exit 2; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

@@ -1006,7 +1006,7 @@ TEST_F(BatchTest, PauseHoldsTheEncodersAndContinueFinishesThem) {
     QueueFile = Dir.Path(u"queue.json"_s);
     const QString a = Input(u"long.mp4"_s, u"a.mp4"_s);
     const QString b = Input(u"long.mp4"_s, u"b.mp4"_s);
-    Settings.Advanced.AdditionalParams = {u"-vf scale=1920:1080 -t 8"_s};
+    Settings.Advanced.AdditionalParams = {u"-vf scale=1920:1080 -t 4"_s};
     const auto outputs = [&] {
         return SizeOf(Dir.Path(u"a.avi"_s)) + SizeOf(Dir.Path(u"b.avi"_s));
     };
@@ -1046,7 +1046,7 @@ TEST_F(BatchTest, PauseHoldsTheEncodersAndContinueFinishesThem) {
     EXPECT_GT(percentAtPause, 0);
     EXPECT_EQ(overallLater, overallAtPause);
     for (const QString& out : {u"a.avi"_s, u"b.avi"_s})
-        EXPECT_NEAR(Probe(Dir.Path(out)).Duration, 8, 0.5) << out.toStdString();
+        EXPECT_NEAR(Probe(Dir.Path(out)).Duration, 4, 0.5) << out.toStdString();
 }
 
 TEST_F(BatchTest, AbortWhilePausedEndsEverything) {

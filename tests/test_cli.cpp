@@ -537,7 +537,7 @@ TEST(Cli, AKilledBatchResumesWhereItStopped) {
     // Two passes, slow enough to be killed in the middle of the second file.
     const QString profile = dir.Path(u"slow2pass.ini"_s);
     WriteFile(profile, "[AVI]\nVideo2Pass=1\n[ADVANCED]\nAdditionalParams=-vf scale=1920:1080 "
-                       "-t 6\n");
+                       "-t 4\n");
     const QString queue = dir.Path(u"queue.json"_s);
     TTestProcess cli;
     ASSERT_TRUE(cli.Start(Cli, QStringList{u"convert"_s, u"--jobs"_s, u"1"_s, u"--profile"_s,
@@ -576,7 +576,7 @@ TEST(Cli, AKilledBatchResumesWhereItStopped) {
         << r.Err.toStdString();
     EXPECT_FALSE(r.Out.contains(u"a.flv"_s)); // done before: not converted again
     EXPECT_EQ(Platform::FileStamp(dir.Path(u"a.avi"_s)), first);
-    for (const auto& [name, seconds] : {std::pair{u"b.avi"_s, 6.0}, std::pair{u"c.avi"_s, 1.0}}) {
+    for (const auto& [name, seconds] : {std::pair{u"b.avi"_s, 4.0}, std::pair{u"c.avi"_s, 1.0}}) {
         EXPECT_NEAR(MediaDuration(dir.Path(name)), seconds, 0.3) << name.toStdString();
     }
     EXPECT_EQ(JsonStatuses(queue), u"done done done");
@@ -621,7 +621,7 @@ TEST(Cli, CtrlZHoldsTheEncodersAndFgLetsThemGoOn) {
     const QString input = dir.Path(u"long.mp4"_s);
     ASSERT_TRUE(QFile::copy(MediaFile(u"long.mp4"_s), input));
     const QString profile = dir.Path(u"slow.ini"_s);
-    WriteFile(profile, "[ADVANCED]\nAdditionalParams=-vf scale=1920:1080 -t 6\n");
+    WriteFile(profile, "[ADVANCED]\nAdditionalParams=-vf scale=1920:1080 -t 4\n");
     TTestProcess cli;
     ASSERT_TRUE(cli.Start(Cli, {u"convert"_s, u"--profile"_s, profile, input}));
     ASSERT_TRUE(cli.WaitForOutput([](const QByteArray& out) { return out.contains('%'); }, 20000));

@@ -150,7 +150,7 @@ TEST_F(QueueWindowTest, AWindowKilledInItsBatchIsResumedAtItsNextStart) {
     Form.reset(); // the window of the killed run is another program
     TTestProcess window;
     ASSERT_TRUE(window.Start(QStringLiteral(ZORVANE_WINDOW_BATCH),
-                             {Dir.Path(u"app"_s), u"-vf scale=1920:1080 -t 6"_s, a, b}));
+                             {Dir.Path(u"app"_s), u"-vf scale=1920:1080 -t 4"_s, a, b}));
     ASSERT_TRUE(window.WaitForOutput(
         [](const QByteArray& out) { return out.contains("converting"); }, 60000))
         << window.Err().toStdString();
@@ -165,7 +165,7 @@ TEST_F(QueueWindowTest, AWindowKilledInItsBatchIsResumedAtItsNextStart) {
     const TBatchResult result = WaitForBatch();
     ASSERT_EQ(Questions.size(), 1);
     EXPECT_EQ(result.Converted, 2);
-    EXPECT_NEAR(MediaDuration(Dir.Path(u"in/a.avi"_s)), 6, 0.3);
+    EXPECT_NEAR(MediaDuration(Dir.Path(u"in/a.avi"_s)), 4, 0.3);
     EXPECT_EQ(Statuses(), u"done done");
 }
 
@@ -177,7 +177,7 @@ TEST_F(QueueWindowTest, PauseAndAddFilesFromTheProgressWindow) {
     const QString added = Copy(u"clip.flv"_s, u"added.flv"_s);
     Form->FileList()->AddFiles({a});
     WaitIdle();
-    Form->findChild<QPlainTextEdit*>(u"meParams"_s)->setPlainText(u"-vf scale=1920:1080 -t 6"_s);
+    Form->findChild<QPlainTextEdit*>(u"meParams"_s)->setPlainText(u"-vf scale=1920:1080 -t 4"_s);
     Form->ChooseFilesToAdd = [&] { return QStringList{added}; };
     auto* progress = Form->findChild<TFormProgress*>();
     auto* pause = progress->findChild<QPushButton*>(u"btnPause"_s);
