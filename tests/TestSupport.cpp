@@ -202,11 +202,12 @@ void TTestProcess::Kill() {
 }
 
 TProcessResult RunProgram(const QString& program, const QStringList& args,
-                          const QString& workingDir) {
+                          const QString& workingDir, const QStringList& environment) {
     TTestProcess process;
     TProcessResult result;
     // A program that reads its input sees its end.
-    if (!process.Start(program, args, {workingDir, {}, {}}) || !process.WaitForFinished(60000)) {
+    if (!process.Start(program, args, {workingDir, {}, environment}) ||
+        !process.WaitForFinished(60000)) {
         ADD_FAILURE() << program.toStdString() << " did not run to its end";
         return result;
     }
@@ -292,16 +293,7 @@ TProcessResult RunWithoutPrivileges(const QString& program, const QStringList& a
                 args;
         run = QStringLiteral("setpriv");
     }
-    TTestProcess process;
-    TProcessResult result;
-    if (!process.Start(run, words, {{}, {}, environment}) || !process.WaitForFinished(60000)) {
-        ADD_FAILURE() << run.toStdString() << " did not run to its end";
-        return result;
-    }
-    result.ExitCode = process.ExitCode();
-    result.Out = QString::fromUtf8(process.Out());
-    result.Err = QString::fromUtf8(process.Err());
-    return result;
+    return RunProgram(run, words, {}, environment);
 }
 
 namespace {

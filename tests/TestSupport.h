@@ -69,9 +69,10 @@ struct TProcessResult {
     QString Out;
     QString Err;
 };
-// Runs a program to its end (at most 60 s) and returns what it printed.
+// Runs a program to its end (at most 60 s) and returns what it printed; `environment` holds
+// "NAME=value" entries over the test's own.
 TProcessResult RunProgram(const QString& program, const QStringList& args,
-                          const QString& workingDir = {});
+                          const QString& workingDir = {}, const QStringList& environment = {});
 
 // Runs `program` as the user "nobody" when the tests run as root (whom file permissions do not
 // stop): a copy of the program in `folder`, which is opened (0755) with the folders it lies in

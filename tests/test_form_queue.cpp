@@ -30,6 +30,12 @@ protected:
     QString Copy(const QString& media, const QString& name) {
         return CopyMedia(media, u"in/"_s + name);
     }
+    // The options window's "Simultaneous conversions": 1.
+    void OneFileAtATime() {
+        Form->Action(u"actShowOptions"_s)->trigger();
+        Form->findChild<QComboBox*>(u"cbSimultaneousConversions"_s)->setCurrentIndex(1);
+        Form->Action(u"actShowOptions"_s)->trigger();
+    }
     // The window made again, as at the program's next start; `resume` answers its question.
     void Reopen(bool resume) {
         Form.reset();
@@ -170,9 +176,7 @@ TEST_F(QueueWindowTest, AWindowKilledInItsBatchIsResumedAtItsNextStart) {
 }
 
 TEST_F(QueueWindowTest, PauseAndAddFilesFromTheProgressWindow) {
-    Form->Action(u"actShowOptions"_s)->trigger();
-    Form->findChild<QComboBox*>(u"cbSimultaneousConversions"_s)->setCurrentIndex(1);
-    Form->Action(u"actShowOptions"_s)->trigger();
+    OneFileAtATime();
     const QString a = Copy(u"long.mp4"_s, u"a.mp4"_s);
     const QString added = Copy(u"clip.flv"_s, u"added.flv"_s);
     Form->FileList()->AddFiles({a});
@@ -215,9 +219,7 @@ TEST_F(QueueWindowTest, PauseAndAddFilesFromTheProgressWindow) {
 }
 
 TEST_F(QueueWindowTest, StopAfterTheFilesUnderWayFromTheProgressWindow) {
-    Form->Action(u"actShowOptions"_s)->trigger();
-    Form->findChild<QComboBox*>(u"cbSimultaneousConversions"_s)->setCurrentIndex(1);
-    Form->Action(u"actShowOptions"_s)->trigger();
+    OneFileAtATime();
     const QString a = Copy(u"long.mp4"_s, u"a.mp4"_s);
     const QString b = Copy(u"clip.flv"_s, u"b.flv"_s);
     Form->FileList()->AddFiles({a, b});

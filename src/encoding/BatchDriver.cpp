@@ -41,20 +41,23 @@ TBatchEngine::TBatchEngine(QList<TJob> jobs, TBatchEngineConfig config, const TA
       Pool(std::make_unique<QThreadPool>()), Calls(new TCallRelay(this)) {
     for (TJob& job : jobs) {
         // A queue that goes on keeps what it finished before; those jobs are not run again.
-        if (!Unfinished(job.Status)) {
+        if (Unfinished(job.Status))
+            Enqueue(std::move(job));
+        else
             Earlier.append(job);
-            continue;
-        }
-        TBatchJob j;
-        job.Status =
-            job.Choice == TOutputChoice::Skipped ? TJobStatus::Skipped : TJobStatus::Pending;
-        j.Job = std::move(job);
-        j.Status = PlannedStatusText(j.Job, Strings);
-        j.FileNo = int(JobList.size()) + 1;
-        IndexOf.insert(j.Job.Id, JobList.size());
-        JobList.append(std::move(j));
     }
     Config.SimultaneousConversions = std::max(Config.SimultaneousConversions, 1);
+}
+
+// A job to run: one whose output exists is skipped when its turn comes.
+void TBatchEngine::Enqueue(TJob job) {
+    TBatchJob j;
+    job.Status = job.Choice == TOutputChoice::Skipped ? TJobStatus::Skipped : TJobStatus::Pending;
+    j.Job = std::move(job);
+    j.Status = PlannedStatusText(j.Job, Strings);
+    j.FileNo = int(JobList.size()) + 1;
+    IndexOf.insert(j.Job.Id, JobList.size());
+    JobList.append(std::move(j));
 }
 
 TBatchEngine::~TBatchEngine() {
@@ -343,18 +346,11 @@ bool TBatchEngine::StopAfterCurrent() {
 bool TBatchEngine::AddJobs(const QList<TJob>& jobs) {
     if (!IsRunning || Finished || Aborting || StoppingAfter || Stopping)
         return false;
-    for (TJob job : jobs) {
-        if (IndexOf.contains(job.Id))
-            continue;
-        TBatchJob j;
-        job.Status =
-            job.Choice == TOutputChoice::Skipped ? TJobStatus::Skipped : TJobStatus::Pending;
-        j.Job = std::move(job);
-        j.Status = PlannedStatusText(j.Job, Strings);
-        j.FileNo = int(JobList.size()) + 1;
-        IndexOf.insert(j.Job.Id, JobList.size());
-        JobList.append(std::move(j));
-        ++Position.BatchFileCount;
+    for (const TJob& job : jobs) {
+        if (!IndexOf.contains(job.Id)) {
+            Enqueue(job);
+            ++Position.BatchFileCount;
+        }
     }
     SaveQueueNow();
     QMetaObject::invokeMethod(this, &TBatchEngine::Schedule, Qt::QueuedConnection);

@@ -182,6 +182,7 @@ private:
         TVideoFileInfo Info;
         QString AacEncoder;
     };
+    void Enqueue(TJob job);
     void Warn(const QString& text);
     bool MakeOutputFolder();
     void Schedule();
