@@ -242,3 +242,34 @@ TEST_F(QueueWindowTest, StopAfterTheFilesUnderWayFromTheProgressWindow) {
     EXPECT_EQ(StatusOf(b), u"Ready");
     EXPECT_EQ(Statuses(), u"done aborted");
 }
+
+TEST_F(QueueWindowTest, TheSystemsEndLeavesTheBatchToBeOfferedAtTheNextStart) {
+    OneFileAtATime();
+    const QString a = Copy(u"long.mp4"_s, u"a.mp4"_s);
+    const QString b = Copy(u"clip.flv"_s, u"b.flv"_s);
+    Form->FileList()->AddFiles({a, b});
+    WaitIdle();
+    Form->findChild<QPlainTextEdit*>(u"meParams"_s)->setPlainText(u"-vf scale=1920:1080 -t 4"_s);
+    auto* progress = Form->findChild<TFormProgress*>();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, Form.get(), [&] {
+        if (progress->Percent() <= 0)
+            return;
+        watch.stop();
+        Form->CloseForSystem(); // SIGTERM, SIGHUP or the end of the session
+    });
+    watch.start(20);
+    const TBatchResult ended = RunBatch();
+    EXPECT_TRUE(ended.Aborted);
+    QTest::qWait(100); // the close waits for the batch to end, then runs
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Statuses(), u"running pending");
+    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"in/a.avi"_s))); // no partial output is left
+
+    Reopen(true);
+    const TBatchResult resumed = WaitForBatch();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_EQ(resumed.Converted, 2);
+    EXPECT_NEAR(MediaDuration(Dir.Path(u"in/a.avi"_s)), 4, 0.3);
+    EXPECT_EQ(Statuses(), u"done done");
+}
