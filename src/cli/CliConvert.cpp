@@ -308,16 +308,12 @@ TBatchEngineConfig EngineConfig(const TCliBatch& batch, const QStringList& resol
 
 int WriteScript(const QList<TJob>& jobs, const TCliBatch& batch, const QStringList& resolutions,
                 const TAppStrings& strings) {
-    TScriptRequest request;
-    request.FileName = batch.ScriptFileName;
-    request.Kind =
-        batch.ParallelJobFile ? TScriptKind::Parallel : ScriptKindFor(batch.ScriptFileName);
-    request.FFmpeg = GetFFmpegExe(AppParams);
-    request.MediaInfo = AppParams.MediaInfoDll;
-    request.OutDir = batch.Options.OutDirIsInDir ? QString() : batch.Options.OutDir;
-    request.ResolutionEntries = resolutions;
-    request.ProcessorCount = GetProcessorCount();
-    const TScriptResult result = WriteBatchScript(jobs, request, strings);
+    const TScriptResult result = WriteBatchScript(
+        jobs,
+        ScriptRequestFor(EngineConfig(batch, resolutions, nullptr), batch.ScriptFileName,
+                         batch.ParallelJobFile ? TScriptKind::Parallel
+                                               : ScriptKindFor(batch.ScriptFileName)),
+        strings);
     for (const QString& warning : result.Warnings)
         Err() << TerminalText(warning) << '\n';
     if (!result.Saved)
@@ -432,9 +428,7 @@ int RunResume(const QCommandLineParser& parser) {
     }
     if (!AppParams.MediaInfoDll.isEmpty())
         LoadMediaInfoLibrary(AppParams.MediaInfoDll);
-    batch.Options.OutDirIsInDir = queue.OutDir.isEmpty();
-    batch.Options.OutDir = queue.OutDir;
-    batch.Options.KeepFileDates = queue.KeepFileDates;
+    batch.Options = queue.Options();
     batch.QueueFile = fileName;
     TAnalysisCache cache;
     return RunJobs(queue.Jobs, EngineConfig(batch, resolutions, &cache), strings);

@@ -111,13 +111,10 @@ void TBatchEngine::Start() {
 }
 
 bool TBatchEngine::MakeOutputFolder() {
-    if (Config.OutDir.isEmpty())
-        return true;
-    QDir().mkpath(Config.OutDir);
-    if (QFileInfo(Config.OutDir).isDir())
-        return true;
-    Warn(FormatCatalogText(Strings.Main.CantCreateDirectory, Config.OutDir));
-    return false;
+    const QString problem = ::MakeOutputFolder(Config.OutDir, Strings);
+    if (!problem.isEmpty())
+        Warn(problem);
+    return problem.isEmpty();
 }
 
 bool TBatchEngine::OutputBusy(const TBatchJob& job) const {
@@ -301,7 +298,8 @@ bool TBatchEngine::Pause() {
     return true;
 }
 
-// The pause is over: its time is counted as paused, the encoders go on. False when there was none.
+// The pause is over: its time is counted as paused, the encoders go on, and the files analysed
+// meanwhile go on from the event loop. False when there was no pause.
 bool TBatchEngine::EndPause() {
     if (!IsPaused)
         return false;
@@ -316,6 +314,11 @@ bool TBatchEngine::EndPause() {
         if (job.Job.Status == TJobStatus::Paused)
             job.Job.Status = TJobStatus::Running;
     }
+    for (auto it = Held.cbegin(); it != Held.cend(); ++it)
+        QMetaObject::invokeMethod(
+            this, [this, index = it.key(), prepared = it.value()] { Prepared(index, *prepared); },
+            Qt::QueuedConnection);
+    Held.clear();
     return true;
 }
 
@@ -323,12 +326,6 @@ bool TBatchEngine::Continue() {
     if (!EndPause())
         return false;
     SaveQueueNow();
-    // Files analysed during the pause start now, from the event loop.
-    for (auto it = Held.cbegin(); it != Held.cend(); ++it)
-        QMetaObject::invokeMethod(
-            this, [this, index = it.key(), prepared = it.value()] { Prepared(index, *prepared); },
-            Qt::QueuedConnection);
-    Held.clear();
     Q_EMIT ControlChanged();
     Schedule();
     return true;
@@ -363,11 +360,6 @@ bool TBatchEngine::Abort(TStopCause cause) {
     Aborting = true;
     AbortCause = cause == TStopCause::None ? TStopCause::User : cause;
     EndPause();
-    for (auto it = Held.cbegin(); it != Held.cend(); ++it)
-        QMetaObject::invokeMethod(
-            this, [this, index = it.key(), prepared = it.value()] { Prepared(index, *prepared); },
-            Qt::QueuedConnection);
-    Held.clear();
     for (TBatchJob& job : JobList) {
         if (job.State != TJobState::Preparing && job.State != TJobState::Running)
             continue;

@@ -88,6 +88,15 @@ QString OutputPathFor(const QString& input, const TEncoderSettings& settings,
     return out + GetExt(settings, true);
 }
 
+QString MakeOutputFolder(const QString& outDir, const TAppStrings& strings) {
+    if (outDir.isEmpty())
+        return {};
+    QDir().mkpath(outDir);
+    if (QFileInfo(outDir).isDir())
+        return {};
+    return FormatCatalogText(strings.Main.CantCreateDirectory, outDir);
+}
+
 TBatchPlan PlanBatch(const QList<TBatchRow>& rows, const TEncoderSettings& settings,
                      const TBatchOptions& options, const TAppStrings& strings, TNaming naming,
                      const QList<TJob>& queued) {

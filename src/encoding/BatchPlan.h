@@ -51,6 +51,10 @@ TBatchPlan PlanBatch(const QList<TBatchRow>& rows, const TEncoderSettings& setti
                      const TBatchOptions& options, const TAppStrings& strings,
                      TNaming naming = TNaming::Reserve, const QList<TJob>& queued = {});
 
+// Makes the folder the outputs go to when it is missing (`outDir` empty: beside their inputs,
+// nothing to make); the warning to show when it cannot be made, else empty.
+QString MakeOutputFolder(const QString& outDir, const TAppStrings& strings);
+
 // The output path of an input: its name with the settings' extension, beside it or in `outDir`.
 QString OutputPathFor(const QString& input, const TEncoderSettings& settings,
                       const QString& outDir);

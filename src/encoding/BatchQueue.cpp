@@ -102,6 +102,14 @@ bool Unfinished(TJobStatus status) {
            status == TJobStatus::Paused;
 }
 
+TBatchOptions TBatchQueue::Options() const {
+    TBatchOptions options;
+    options.OutDirIsInDir = OutDir.isEmpty();
+    options.OutDir = OutDir;
+    options.KeepFileDates = KeepFileDates;
+    return options;
+}
+
 bool TBatchQueue::HasUnfinished() const {
     return std::any_of(Jobs.cbegin(), Jobs.cend(),
                        [](const TJob& job) { return Unfinished(job.Status); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding/BatchJob.h"
+#include "encoding/BatchPlan.h"
 #include "encoding/Profiles.h"
 
 #include <QByteArray>
@@ -21,6 +22,9 @@ struct TBatchQueue {
     bool KeepFileDates = false;
     QList<TJob> Jobs;
 
+    // What the batch's files were planned with (where outputs go, their dates), for the files
+    // added when it goes on.
+    TBatchOptions Options() const;
     bool HasUnfinished() const;
     QList<TJob> UnfinishedJobs() const;
 };

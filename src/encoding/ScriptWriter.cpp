@@ -1,5 +1,6 @@
 #include "encoding/ScriptWriter.h"
 
+#include "encoding/BatchDriver.h"
 #include "encoding/BatchPlan.h"
 #include "encoding/EncoderCaps.h"
 #include "filelist/AnalysisCache.h"
@@ -44,6 +45,20 @@ bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TCompose
 
 } // namespace
 
+TScriptRequest ScriptRequestFor(const TBatchEngineConfig& config, const QString& fileName,
+                                TScriptKind kind) {
+    TScriptRequest request;
+    request.FileName = fileName;
+    request.Kind = kind;
+    request.FFmpeg = config.FFmpeg;
+    request.MediaInfo = config.MediaInfo;
+    request.OutDir = config.OutDir;
+    request.ResolutionEntries = config.ResolutionEntries;
+    request.ProcessorCount = config.ProcessorCount;
+    request.Cache = config.Cache;
+    return request;
+}
+
 TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& request,
                                const TAppStrings& strings) {
     TScriptResult result;
@@ -57,13 +72,9 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
     }
     if (jobs.isEmpty())
         return result;
-    if (!request.OutDir.isEmpty()) {
-        QDir().mkpath(request.OutDir);
-        if (!QFileInfo(request.OutDir).isDir()) {
-            result.Warnings.append(
-                FormatCatalogText(strings.Main.CantCreateDirectory, request.OutDir));
-            return result;
-        }
+    if (const QString problem = MakeOutputFolder(request.OutDir, strings); !problem.isEmpty()) {
+        result.Warnings.append(problem);
+        return result;
     }
     QStringList inputs;
     bool aac = false;

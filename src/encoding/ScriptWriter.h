@@ -9,6 +9,7 @@
 
 class TAnalysisCache;
 struct TAppStrings;
+struct TBatchEngineConfig;
 
 // A planned batch written as a script instead of run: each file is analysed, its encoder runs
 // composed as a conversion would compose them, and written in the files' order. Nothing is
@@ -32,6 +33,10 @@ struct TScriptResult {
     // Why the script was not written, or what the builder said about a value, in their order.
     QStringList Warnings;
 };
+
+// The request for a script of the batch that configuration would convert.
+TScriptRequest ScriptRequestFor(const TBatchEngineConfig& config, const QString& fileName,
+                                TScriptKind kind);
 
 // Runs the encoder to analyse the files: never on the window's thread.
 TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& request,

@@ -181,6 +181,7 @@ private:
     TBuilderEnvironment BuilderEnvironment() const;
     bool SpaceAllows(const QList<TBatchRow>& rows, const TBatchOptions& options, bool script);
     TBatchEngineConfig EngineConfig(const TBatchOptions& options);
+    bool StartJobs(const QList<TJob>& jobs, const TBatchOptions& options);
     int RowOfJob(const TJob& job);
     void ResumeQueue(const TBatchQueue& queue);
     void EstimateChecked();

@@ -190,27 +190,24 @@ bool TFormMain::StartBatch(const QString& scriptFileName) {
     JobRows.clear();
     for (qsizetype i = 0; i < plan.Jobs.size(); ++i)
         JobRows.insert(plan.Jobs.at(i).Id, modelRows.value(i, -1));
+    if (scriptFileName.isEmpty())
+        return StartJobs(plan.Jobs, options);
     CloseWhenBatchEnds = false;
     BatchFolder.clear();
-    const TBatchEngineConfig config = EngineConfig(options);
-    if (!scriptFileName.isEmpty()) {
-        TScriptRequest request;
-        request.FileName = scriptFileName;
-        request.Kind = ScriptKindFor(scriptFileName);
-        request.FFmpeg = config.FFmpeg;
-        request.MediaInfo = config.MediaInfo;
-        request.OutDir = config.OutDir;
-        request.ResolutionEntries = config.ResolutionEntries;
-        request.ProcessorCount = config.ProcessorCount;
-        request.Cache = config.Cache;
-        return Batch->WriteScript(plan.Jobs, request);
-    }
-    for (const TBatchRow& row : rows)
-        if (row.Checked && BatchFolder.isEmpty())
-            BatchFolder =
-                options.OutDirIsInDir ? QFileInfo(row.Path).absolutePath() : options.OutDir;
+    return Batch->WriteScript(plan.Jobs, ScriptRequestFor(EngineConfig(options), scriptFileName,
+                                                          ScriptKindFor(scriptFileName)));
+}
+
+// Converts the jobs (a new batch, or one that goes on): the machine stays awake meanwhile, and
+// the folder of the first file still to convert is the one the end of the batch offers to open.
+bool TFormMain::StartJobs(const QList<TJob>& jobs, const TBatchOptions& options) {
+    CloseWhenBatchEnds = false;
+    BatchFolder.clear();
+    for (const TJob& job : jobs)
+        if (Unfinished(job.Status) && BatchFolder.isEmpty())
+            BatchFolder = QFileInfo(job.Output).absolutePath();
     Awake->Inhibit(AppStrings->Main.Converting);
-    return Batch->Start(plan.Jobs, config, options);
+    return Batch->Start(jobs, EngineConfig(options), options);
 }
 
 // A batch that did not finish (the program crashed, was killed, the machine lost power) is
@@ -271,16 +268,10 @@ void TFormMain::ResumeQueue(const TBatchQueue& queue) {
             missing.append(input);
     if (!missing.isEmpty())
         List->AddFiles(missing);
-    TBatchOptions options;
-    options.OutDirIsInDir = queue.OutDir.isEmpty();
-    options.OutDir = queue.OutDir;
-    options.KeepFileDates = queue.KeepFileDates;
-    options.OutputExists = Program().OutputExists;
+    TBatchOptions options = queue.Options();
+    options.OutputExists = Program().OutputExists; // for files added to it
     JobRows.clear();
-    CloseWhenBatchEnds = false;
-    BatchFolder = options.OutDirIsInDir ? QFileInfo(inputs.value(0)).absolutePath() : queue.OutDir;
-    Awake->Inhibit(AppStrings->Main.Converting);
-    Batch->Start(queue.Jobs, EngineConfig(options), options);
+    StartJobs(queue.Jobs, options);
 }
 
 TBuilderEnvironment TFormMain::BuilderEnvironment() const {
