@@ -47,6 +47,16 @@ protected:
         };
         Form->show();
     }
+    // The next start offers the interrupted batch of a.mp4 (4 s) and b.flv once; resumed, both
+    // are converted whole.
+    void ResumeAtTheNextStart() {
+        Reopen(true);
+        const TBatchResult resumed = WaitForBatch();
+        ASSERT_EQ(Questions.size(), 1);
+        EXPECT_EQ(resumed.Converted, 2);
+        EXPECT_NEAR(MediaDuration(Dir.Path(u"in/a.avi"_s)), 4, 0.3);
+        EXPECT_EQ(Statuses(), u"done done");
+    }
     TBatchResult WaitForBatch() {
         QSignalSpy finished(Form.get(), &TFormMain::BatchFinished);
         if (!finished.wait(120000)) {
@@ -167,12 +177,7 @@ TEST_F(QueueWindowTest, AWindowKilledInItsBatchIsResumedAtItsNextStart) {
     ASSERT_TRUE(QFileInfo::exists(QueueFile()));
     EXPECT_TRUE(Statuses().contains(u"running"_s)) << Statuses().toStdString();
 
-    Reopen(true);
-    const TBatchResult result = WaitForBatch();
-    ASSERT_EQ(Questions.size(), 1);
-    EXPECT_EQ(result.Converted, 2);
-    EXPECT_NEAR(MediaDuration(Dir.Path(u"in/a.avi"_s)), 4, 0.3);
-    EXPECT_EQ(Statuses(), u"done done");
+    ResumeAtTheNextStart();
 }
 
 TEST_F(QueueWindowTest, PauseAndAddFilesFromTheProgressWindow) {
@@ -266,10 +271,5 @@ TEST_F(QueueWindowTest, TheSystemsEndLeavesTheBatchToBeOfferedAtTheNextStart) {
     EXPECT_EQ(Statuses(), u"running pending");
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"in/a.avi"_s))); // no partial output is left
 
-    Reopen(true);
-    const TBatchResult resumed = WaitForBatch();
-    ASSERT_EQ(Questions.size(), 1);
-    EXPECT_EQ(resumed.Converted, 2);
-    EXPECT_NEAR(MediaDuration(Dir.Path(u"in/a.avi"_s)), 4, 0.3);
-    EXPECT_EQ(Statuses(), u"done done");
+    ResumeAtTheNextStart();
 }
