@@ -23,8 +23,11 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -368,6 +371,11 @@ TEST_F(FileListWindowTest, CommandPreviewFollowsTheSelectedRow) {
     auto* preview = Form->findChild<TFormCmdLine*>();
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->isVisible());
+    // Its text is composed off the window's thread.
+    const auto waitFor = [&](const QString& piece) {
+        return QTest::qWaitFor([&] { return preview->Text().contains(piece); }, 20000);
+    };
+    EXPECT_TRUE(waitFor(u"-c:v libxvid"_s));
     EXPECT_TRUE(preview->Text().startsWith(u"-y -i <input_file> -c:v libxvid"_s))
         << preview->Text().toStdString();
     const QString a = CopyMedia(u"clip.flv"_s, u"p/first clip.flv"_s);
@@ -375,14 +383,57 @@ TEST_F(FileListWindowTest, CommandPreviewFollowsTheSelectedRow) {
     List()->AddFiles({a, b});
     WaitIdle();
     List()->View()->selectRow(0);
-    EXPECT_TRUE(preview->Text().contains(u"-i \""_s + a + u'"')) << preview->Text().toStdString();
+    EXPECT_TRUE(waitFor(u"-i \""_s + a + u'"')) << preview->Text().toStdString();
     List()->View()->selectRow(1);
-    EXPECT_TRUE(preview->Text().contains(b));
+    EXPECT_TRUE(waitFor(b));
     EXPECT_TRUE(preview->Text().endsWith(u"<output_file>"_s));
     if (const QString shots = qEnvironmentVariable("ZORVANE_SCREENSHOT_DIR"); !shots.isEmpty())
         preview->grab().save(shots + u"/command-preview.png"_s);
     Form->Action(u"actShowCmdLine"_s)->trigger();
     EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(FileListWindowTest, PropertiesOfAFileTheEncoderHangsOnLeaveTheWindowFree) {
+    // A list of pieces whose piece is a pipe nobody writes to: the real encoder waits on it, as
+    // long as no writer comes (its own interrupt does not end that wait).
+    QDir().mkpath(Dir.Path(u"hang"_s));
+    const QString pipe = Dir.Path(u"hang/piece.flv"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString file = Dir.Path(u"hang/pieces.flv"_s);
+    WriteFile(file, "ffconcat version 1.0\nfile piece.flv\n");
+    // Every reader waiting on the pipe gets its end.
+    const auto release = [&] {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    };
+    List()->AddFiles({file});
+    List()->View()->selectRow(0);
+    Form->Action(u"actShowHideFileInfo"_s)->trigger();
+    auto* info = Form->findChild<TFormFileInfo*>();
+    ASSERT_TRUE(info);
+    // The action has returned while the encoder still waits, and says that it works.
+    EXPECT_TRUE(info->Analysing());
+    EXPECT_EQ(Form->cursor().shape(), Qt::BusyCursor);
+    bool answered = false;
+    QTimer::singleShot(10, Form.get(), [&] { answered = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+    EXPECT_TRUE(info->Analysing());
+    // Once the pipe ends, the encoder gives up on the piece and the file's properties show.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            release();
+            return !info->Analysing();
+        },
+        30000));
+    EXPECT_TRUE(info->findChild<QLabel*>(u"lblFileName"_s)->text().contains(u"pieces.flv"_s));
+    EXPECT_NE(Form->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            release();
+            return Rows().front().Analysis == TRowAnalysis::Done;
+        },
+        30000));
 }
 
 TEST_F(FileListWindowTest, AFileThatCrashesMediaInfoCostsOnlyItsOwnReport) {

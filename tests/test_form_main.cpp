@@ -539,6 +539,8 @@ TEST_F(FormMainTest, EncoderHelpShowsTheEncodersOwnOptions) {
     form->findChild<QPushButton*>(u"btnFFParams"_s)->click();
     auto* view = form->findChild<QDialog*>(u"FormTextView"_s);
     ASSERT_TRUE(view);
+    // The encoder answers off the window's thread; the window shows when it has.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 20000));
     auto* text = view->findChild<QPlainTextEdit*>(u"me"_s);
     ASSERT_TRUE(text);
     EXPECT_TRUE(text->window()->isVisible());
@@ -811,6 +813,7 @@ TEST_F(FormMainTest, ToolsInfoReportsBothTools) {
     form->findChild<QAction*>(u"actToolsInfo"_s)->trigger();
     auto* window = form->findChild<QDialog*>(u"FormToolsInfo"_s);
     ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 20000));
     EXPECT_TRUE(window->isVisible());
     const QString text = window->findChild<QPlainTextEdit*>(u"me"_s)->toPlainText();
     EXPECT_TRUE(text.startsWith(u"FFmpeg\n"_s));

@@ -364,8 +364,10 @@ QString FFmpegVersion(const QString& ffmpeg) {
 } // namespace
 
 QString ToolsReport(TAppParams& params, int labelWidth) {
-    const QString ffmpeg = GetFFmpegExe(params);
-    const QString mediaInfo = GetMediaInfoDll(params);
+    return ToolsReport(GetFFmpegExe(params), GetMediaInfoDll(params), labelWidth);
+}
+
+QString ToolsReport(const QString& ffmpeg, const QString& mediaInfo, int labelWidth) {
     const QString separator = QStringLiteral("\r\n") + QString(83, u'-');
     // The version resource of a Windows image; for other files what the tools say themselves.
     const auto versions = [](const QString& path, const std::function<QString()>& own) {

@@ -42,3 +42,5 @@ QString ToolFileReport(const QString& path, int labelWidth,
 
 // The whole report for the tools the program finds now.
 QString ToolsReport(TAppParams& params, int labelWidth);
+// The same for these files (safe off the window's thread: no global is read).
+QString ToolsReport(const QString& ffmpeg, const QString& mediaInfo, int labelWidth);

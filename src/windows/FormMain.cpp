@@ -10,6 +10,7 @@
 #include "encoding/SettingsControls.h"
 #include "filelist/AnalysisCache.h"
 #include "platform/Platform.h"
+#include "windows/Background.h"
 #include "windows/BatchController.h"
 #include "windows/ListActions.h"
 #include "windows/ProfileController.h"
@@ -179,6 +180,7 @@ void TFormMain::PrepareControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     List = new TFileListPanel(*AppStrings, *Cache, central);
+    Work = std::make_unique<TBackground>(List->Pool(), Calls);
     ng = List->View();
     layout->addWidget(List, 1);
     Output = new TOutputPanel(*AppStrings, Act.actBrowseOutDir, Act.actExploreOutDir, central);
@@ -223,10 +225,10 @@ void TFormMain::CreateControllers() {
 
     TListActions::THost list;
     list.ReadSettings = read;
-    list.ResolutionEntries = [this] { return Advanced->ResolutionEntries(); };
+    list.Environment = [this] { return BuilderEnvironment(); };
     list.OutDir = [this] { return Output->OutDir(); };
-    ListActions =
-        new TListActions(*AppStrings, *List, *Cache, Act, *Secondaries, std::move(list), this);
+    ListActions = new TListActions(*AppStrings, *List, *Cache, Act, *Secondaries, *Work,
+                                   std::move(list), this);
 }
 
 QWidget* TFormMain::CreateConversionSettings() {

@@ -30,6 +30,7 @@ class QToolBar;
 class QToolButton;
 class TAdvancedPanel;
 class TAnalysisCache;
+class TBackground;
 class TBatchController;
 class TCallRelay;
 class TFileListPanel;
@@ -197,7 +198,8 @@ private:
     std::unique_ptr<TSettingsFileController> SettingsFile;
     TMainActions Act;
     TSecondaryWindows* Secondaries = nullptr;
-    TCallRelay* Calls = nullptr; // results of the list's pool, handed to this thread
+    TCallRelay* Calls = nullptr;       // results of the list's pool, handed to this thread
+    std::unique_ptr<TBackground> Work; // runs on the list's pool, results through Calls
     TProfileController* ProfileControl = nullptr;
     TListActions* ListActions = nullptr;
     TLangIniList LanguageList;

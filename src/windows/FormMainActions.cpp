@@ -4,6 +4,7 @@
 #include "core/AppParams.h"
 #include "encoding/AudioBitrateReference.h"
 #include "encoding/EncoderCaps.h"
+#include "windows/Background.h"
 #include "windows/FormMain.h"
 #include "windows/Widgets.h"
 #include "windows/dialogs/FormAbout.h"
@@ -278,9 +279,14 @@ void TFormMain::btnFFParamsClick() {
             false, [this](const TAppStrings& strings) {
                 FormEncoderHelp->setWindowTitle(strings.Main.gbFFmpegParams);
             });
-    FormEncoderHelp->SetText(EncoderLongHelp(ffmpeg));
-    FormEncoderHelp->show();
-    FormEncoderHelp->raise();
+    // The encoder may take long to answer: asked off the window's thread.
+    Work->Run<QString>(
+        {this, FormEncoderHelp}, [ffmpeg] { return EncoderLongHelp(ffmpeg); },
+        [this](const QString& help) {
+            FormEncoderHelp->SetText(help);
+            FormEncoderHelp->show();
+            FormEncoderHelp->raise();
+        });
 }
 
 void TFormMain::OpenUrl(const QString& address) {

@@ -13,6 +13,7 @@
 #include "encoding/SizeEstimate.h"
 #include "filelist/AnalysisCache.h"
 #include "platform/Platform.h"
+#include "windows/Background.h"
 #include "windows/BatchController.h"
 #include "windows/DesktopShell.h"
 #include "windows/FormMain.h"
@@ -85,9 +86,17 @@ void TFormMain::actToolsInfoExecute() {
     if (!FormToolsInfo)
         FormToolsInfo =
             Secondaries->Add(new TFormToolsInfo(*AppStrings, AppParams.MonospaceFont, this), true);
-    FormToolsInfo->SetText(ToolsReport(AppParams, 18));
-    FormToolsInfo->show();
-    FormToolsInfo->raise();
+    // The encoder is asked for its version: off the window's thread.
+    Work->Run<QString>(
+        {this, FormToolsInfo},
+        [ffmpeg = GetFFmpegExe(AppParams), mediaInfo = GetMediaInfoDll(AppParams)] {
+            return ToolsReport(ffmpeg, mediaInfo, 18);
+        },
+        [this](const QString& report) {
+            FormToolsInfo->SetText(report);
+            FormToolsInfo->show();
+            FormToolsInfo->raise();
+        });
 }
 
 void TFormMain::actCheckUpdateExecute() {

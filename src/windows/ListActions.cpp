@@ -5,6 +5,7 @@
 #include "encoding/EncoderCaps.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
+#include "windows/Background.h"
 #include "windows/DesktopShell.h"
 #include "windows/MainActions.h"
 #include "windows/SecondaryWindows.h"
@@ -24,10 +25,10 @@
 using namespace Qt::StringLiterals;
 
 TListActions::TListActions(const TAppStrings& strings, TFileListPanel& list, TAnalysisCache& cache,
-                           const TMainActions& actions, TSecondaryWindows& secondaries, THost host,
-                           QWidget* window)
+                           const TMainActions& actions, TSecondaryWindows& secondaries,
+                           const TBackground& background, THost host, QWidget* window)
     : QObject(window), Strings(strings), List(list), Cache(cache), Secondaries(secondaries),
-      Host(std::move(host)), Window(window) {
+      Background(background), Host(std::move(host)), Window(window) {
     const auto on = [this](QAction* action, std::function<void()> handler) {
         connect(action, &QAction::triggered, this,
                 [this, handler = std::move(handler)] { Guarded(Window, handler); });
@@ -171,7 +172,8 @@ void TListActions::CurrentRowChanged() {
 
 void TListActions::ShowHideFileInfo() {
     if (!FormFileInfo) {
-        FormFileInfo = Secondaries.Add(new TFormFileInfo(Strings, Cache, Window), false);
+        FormFileInfo =
+            Secondaries.Add(new TFormFileInfo(Strings, Cache, Background, Window), false);
         FormFileInfo->adjustSize();
     }
     if (FormFileInfo->isVisible()) {
@@ -215,24 +217,42 @@ void TListActions::ShowCmdLine(bool fromList) {
         FormCmdLine->hide();
         return;
     }
-    const TEncoderSettings& settings = Host.ReadSettings();
+    // The file's analysis and the encoder's list may take the encoder long: both are asked off
+    // the window's thread, and only the newest request is shown.
+    struct TCommandInputs {
+        TVideoFileInfo Info;
+        QString AacEncoder;
+    };
+    const TEncoderSettings settings = Host.ReadSettings();
     const QString path = List.CurrentPath();
-    const QString ffmpeg = GetFFmpegExe(AppParams);
-    TVideoFileInfo info;
-    if (!path.isEmpty())
-        GetVideoFileInfoCached(Cache, path, ffmpeg, AppParams.MediaInfoDll, info);
-    TWindowWarnings warnings(Window);
-    TBuilderEnvironment environment;
-    environment.ResolutionEntries = Host.ResolutionEntries();
-    environment.ProcessorCount = GetProcessorCount();
-    if (UsesAacRow(settings))
-        environment.AacEncoder = AacEncoderFor(ffmpeg);
-    environment.Warnings = &warnings;
-    TArgumentPieces pieces = TArgumentBuilder(settings, info, Strings, environment).Pieces();
-    // A rejected value has been told; the preview goes on without its piece.
-    for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
-        if (*piece == QStringView(ErrorPiece))
-            piece->clear();
-    FormCmdLine->SetText(CommandPreviewText(settings, pieces, path));
+    const quint64 round = ++CmdLineRound;
+    TAnalysisCache* cache = &Cache;
+    Background.Run<TCommandInputs>(
+        {FormCmdLine, Window},
+        [cache, path, settings, ffmpeg = GetFFmpegExe(AppParams),
+         mediaInfo = AppParams.MediaInfoDll] {
+            TCommandInputs inputs;
+            if (!path.isEmpty())
+                GetVideoFileInfoCached(*cache, path, ffmpeg, mediaInfo, inputs.Info);
+            if (UsesAacRow(settings))
+                inputs.AacEncoder = AacEncoderFor(ffmpeg);
+            return inputs;
+        },
+        [this, round, settings, path](TCommandInputs inputs) {
+            if (round != CmdLineRound)
+                return;
+            TWindowWarnings warnings(Window);
+            TBuilderEnvironment environment = Host.Environment();
+            if (UsesAacRow(settings))
+                environment.AacEncoder = inputs.AacEncoder;
+            environment.Warnings = &warnings;
+            TArgumentPieces pieces =
+                TArgumentBuilder(settings, inputs.Info, Strings, environment).Pieces();
+            // A rejected value has been told; the preview goes on without its piece.
+            for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
+                if (*piece == QStringView(ErrorPiece))
+                    piece->clear();
+            FormCmdLine->SetText(CommandPreviewText(settings, pieces, path));
+        });
     FormCmdLine->show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encoding/ArgumentBuilder.h"
 #include "encoding/EncoderSettings.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 
 class QWidget;
 class TAnalysisCache;
+class TBackground;
 class TFileListPanel;
 class TFormCmdLine;
 class TFormFileInfo;
@@ -27,15 +29,15 @@ public:
     struct THost {
         // The encoder settings as the controls hold them now.
         std::function<const TEncoderSettings&()> ReadSettings;
-        // The resolution list's entries, for the command line.
-        std::function<QStringList()> ResolutionEntries;
+        // What the argument builder needs besides the settings and the file.
+        std::function<TBuilderEnvironment()> Environment;
         // The chosen output folder.
         std::function<QString()> OutDir;
     };
 
     TListActions(const TAppStrings& strings, TFileListPanel& list, TAnalysisCache& cache,
-                 const TMainActions& actions, TSecondaryWindows& secondaries, THost host,
-                 QWidget* window);
+                 const TMainActions& actions, TSecondaryWindows& secondaries,
+                 const TBackground& background, THost host, QWidget* window);
 
     // Adds files, folders and list files as a drop does.
     void AddDropped(const QStringList& names);
@@ -59,9 +61,11 @@ private:
     TFileListPanel& List;
     TAnalysisCache& Cache;
     TSecondaryWindows& Secondaries;
+    const TBackground& Background;
     THost Host;
     QWidget* Window;
     QString InitialDir_;
     TFormFileInfo* FormFileInfo = nullptr;
     TFormCmdLine* FormCmdLine = nullptr;
+    quint64 CmdLineRound = 0; // the newest command line asked for
 };

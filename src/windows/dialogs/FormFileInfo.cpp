@@ -4,6 +4,7 @@
 #include "filelist/AnalysisCache.h"
 #include "filelist/FileInfoReport.h"
 #include "localisation/AppStrings.h"
+#include "windows/Background.h"
 #include "windows/Widgets.h"
 
 #include <QAction>
@@ -57,9 +58,10 @@ QString LinkHtml(const QString& path, const QString& text) {
 
 } // namespace
 
-TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache, QWidget* owner)
+TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
+                             const TBackground& background, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
-      Strings(&strings), Cache(cache) {
+      Strings(&strings), Cache(cache), Background(background) {
     setObjectName(u"FormFileInfo"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(4);
@@ -182,10 +184,30 @@ void TFormFileInfo::ClearAll() {
 }
 
 void TFormFileInfo::ShowFile(const QString& path, int audioNo, int videoNo) {
-    TVideoFileInfo info;
-    GetVideoFileInfoCached(Cache, path, GetFFmpegExe(AppParams), AppParams.MediaInfoDll, info);
-    Path = path;
-    UpdateList(info, audioNo, videoNo);
+    Pending = path;
+    if (std::optional<TVideoFileInfo> kept = Cache.Find(path)) {
+        Pending.clear();
+        Path = path;
+        UpdateList(*kept, audioNo, videoNo);
+        return;
+    }
+    // The encoder may take long on a damaged file, or hang until its run is stopped: the
+    // analysis is made off the window's thread, and only the newest file asked for is shown.
+    TAnalysisCache* cache = &Cache;
+    Background.Run<TVideoFileInfo>(
+        {this, parentWidget()},
+        [cache, path, ffmpeg = GetFFmpegExe(AppParams), mediaInfo = AppParams.MediaInfoDll] {
+            TVideoFileInfo info;
+            GetVideoFileInfoCached(*cache, path, ffmpeg, mediaInfo, info);
+            return info;
+        },
+        [this, path, audioNo, videoNo](TVideoFileInfo info) {
+            if (path != Pending)
+                return;
+            Pending.clear();
+            Path = path;
+            UpdateList(info, audioNo, videoNo);
+        });
 }
 
 void TFormFileInfo::UpdateList(const TVideoFileInfo& info, int audioNo, int videoNo) {
@@ -253,15 +275,15 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& info, int audioNo, int vide
 void TFormFileInfo::StreamChosen() {
     if (Updating || Path.isEmpty())
         return;
-    ShowFile(Path, cbAudioStreamNo->currentIndex() + 1, cbVideoStreamNo->currentIndex() + 1);
+    const TVideoFileInfo shown = Shown; // the list is cleared before it is filled again
+    UpdateList(shown, cbAudioStreamNo->currentIndex() + 1, cbVideoStreamNo->currentIndex() + 1);
 }
 
+// The report of the analysis shown.
 QString TFormFileInfo::ReportText() const {
     if (Path.isEmpty())
         return {};
-    TVideoFileInfo info;
-    GetVideoFileInfoCached(Cache, Path, GetFFmpegExe(AppParams), AppParams.MediaInfoDll, info);
-    return GetInfoAsText(info, *Strings);
+    return GetInfoAsText(Shown, *Strings);
 }
 
 void TFormFileInfo::Save() {

@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 class TAnalysisCache;
+class TBackground;
 struct TAppStrings;
 
 // The properties of the selected file: general data, one video and one audio stream chosen by
@@ -19,10 +20,14 @@ class TFormFileInfo : public QDialog {
     Q_OBJECT
 
 public:
-    TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache, QWidget* owner);
+    TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache, const TBackground& background,
+                  QWidget* owner);
 
-    // Analyses the file (a kept analysis of an unchanged file serves) and shows it.
+    // Shows the file: at once from a kept analysis of the unchanged file, else once its
+    // analysis, made in the background, arrives.
     void ShowFile(const QString& path, int audioNo, int videoNo);
+    // A file asked for whose analysis has not arrived yet.
+    bool Analysing() const { return !Pending.isEmpty(); }
     void UpdateList(const TVideoFileInfo& info, int audioNo, int videoNo);
     void ClearAll();
     void SetLang(const TAppStrings& strings);
@@ -36,6 +41,8 @@ private:
 
     const TAppStrings* Strings;
     TAnalysisCache& Cache;
+    const TBackground& Background;
+    QString Pending; // the file whose analysis is awaited
     QString Path;
     TVideoFileInfo Shown;
     bool Updating = false;
