@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestSupport.h"
+#include "windows/BatchController.h"
 #include "windows/FormMain.h"
 #include "windows/Widgets.h"
 #include "windows/panels/FileListPanel.h"
@@ -51,7 +52,7 @@ protected:
     // Starts a batch as the window's actions do and lets the window run until it is over.
     TBatchResult RunBatch(const QString& scriptFileName = {}) {
         QSignalSpy finished(Form.get(), &TFormMain::BatchFinished);
-        if (!Form->StartBatch(scriptFileName)) {
+        if (!Form->Batches().StartFromList(scriptFileName)) {
             ADD_FAILURE() << "no batch started";
             return {};
         }

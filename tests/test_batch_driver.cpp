@@ -4,6 +4,7 @@
 #include "core/AppParams.h"
 #include "core/DisplayFormats.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/BatchPreflight.h"
 #include "encoding/ScriptWriter.h"
 #include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
@@ -887,6 +888,71 @@ TEST_F(BatchTest, OutputsLargerThanTheFreeSpaceAreFound) {
     ASSERT_EQ(planned.size(), 1);
     EXPECT_EQ(planned.at(0).Folder, small);
     EXPECT_GT(planned.at(0).Bytes, 100 * 1024);
+}
+
+// The checks before a batch, as the window and the command line make them: settings the encoder
+// cannot carry out stop it before any file starts; the estimate comes from the analyses kept or
+// made; the free space is compared only when asked.
+TEST_F(BatchTest, TheChecksBeforeABatch) {
+    const QString input = Input(u"long.mp4"_s);
+    TEncoderList withoutX265;
+    withoutX265.Known = true;
+    withoutX265.Names = {u"libx264"_s, u"aac"_s, u"libopus"_s, u"libvpx-vp9"_s};
+    const TEncoderList unknown;
+    const struct {
+        const char* Case;
+        TOutputFormat Format;
+        int VideoCodec;
+        TEncoderList Encoders; // unknown: the real encoder is asked
+        bool CheckEncoders, MeasureSpace, AnalyseFirst;
+        bool Problem, Estimate;
+    } cases[] = {
+        {"AVI: nothing to ask, the file analysed first", TOutputFormat::AVI, mvH264, unknown, true,
+         true, true, false, true},
+        {"MP4 H.265 the encoder lacks", TOutputFormat::MP4, mvH265, withoutX265, true, true, true,
+         true, false},
+        {"the same for a script, which asks no encoder", TOutputFormat::MP4, mvH265, withoutX265,
+         false, true, true, false, true},
+        {"MP4 H.264, the real encoder asked", TOutputFormat::MP4, mvH264, unknown, true, true, true,
+         false, true},
+        {"no analysis kept, none made: no estimate", TOutputFormat::AVI, mvH264, unknown, true,
+         true, false, false, false},
+        {"space not measured", TOutputFormat::AVI, mvH264, unknown, true, false, true, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        TAnalysisCache cache;
+        TBatchRequest request;
+        request.Rows = {{input, true}, {input, false}};
+        request.Settings = Settings;
+        request.Settings.OutputFormat = c.Format;
+        request.Settings.Modern.VideoCodec = c.VideoCodec;
+        request.Options = Options;
+        request.FFmpeg = Params.ffmpeg;
+        request.MediaInfo = Params.MediaInfoDll;
+        request.Cache = &cache;
+        request.Encoders = c.Encoders;
+        request.CheckEncoders = c.CheckEncoders;
+        request.MeasureSpace = c.MeasureSpace;
+        request.AnalyseFirst = c.AnalyseFirst;
+        const TBatchPreflight found = CheckBatch(request, Strings);
+        EXPECT_EQ(!found.Problem.isEmpty(), c.Problem) << found.Problem.toStdString();
+        if (c.Problem) {
+            EXPECT_TRUE(found.Problem.contains(u"libx265"_s)) << found.Problem.toStdString();
+        }
+        EXPECT_EQ(found.EstimatedBytes > 0, c.Estimate) << found.EstimatedBytes;
+        EXPECT_TRUE(found.Shortages.isEmpty());
+        if (c.Format != TOutputFormat::AVI && !c.Encoders.Known && c.CheckEncoders) {
+            EXPECT_TRUE(found.Encoders.Known && found.Encoders.Has(u"libx264"_s));
+        }
+        // The engine takes the same batch.
+        const TBatchEngineConfig config = EngineConfigFor(request, 0, u"q.json"_s);
+        EXPECT_EQ(config.FFmpeg, Params.ffmpeg);
+        EXPECT_EQ(config.Cache, &cache);
+        EXPECT_EQ(config.QueueFile, u"q.json");
+        EXPECT_EQ(config.SimultaneousConversions, SimultaneousConversionsFor(0, 2));
+    }
 }
 
 // The encoder's own last lines stand in for describing the output again.

@@ -2,6 +2,7 @@
 // the sleep lock, the notification (shown by a real notification server) and the taskbar entry.
 
 #include "TestSupport.h"
+#include "windows/BatchController.h"
 #include "windows/DesktopSession.h"
 #include "windows/FormMain.h"
 #include "windows/panels/FileListPanel.h"
@@ -303,7 +304,7 @@ TEST(DesktopSession, TheWindowsBatchFollowsTheDesktopsConventions) {
     for (int i = 0; i < 200 && form.FileList()->Busy(); ++i)
         QTest::qWait(50);
     QSignalSpy finished(&form, &TFormMain::BatchFinished);
-    ASSERT_TRUE(form.StartBatch(QString()));
+    ASSERT_TRUE(form.Batches().StartFromList(QString()));
     EXPECT_TRUE(WaitUntil([&] { return !login.Calls.isEmpty(); }));
     EXPECT_TRUE(WaitUntil([&] { return !launcher.Updates.isEmpty(); }, 10000));
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(120000)); // it may be over already

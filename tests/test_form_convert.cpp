@@ -5,6 +5,7 @@
 #include "encoding/BatchDriver.h"
 #include "encoding/BatchQueue.h"
 #include "execution/ProgressMonitor.h"
+#include "windows/BatchController.h"
 #include "windows/FormMain.h"
 #include "windows/Widgets.h"
 #include "windows/dialogs/FormCheckUpdate.h"
@@ -104,7 +105,7 @@ TEST_F(ConvertWindowTest, ConvertsTheCheckedRowsAndShowsTheOutcome) {
     EXPECT_EQ(Progress()->findChild<QPushButton*>(u"btnAbort"_s)->text(), u"Close");
     EXPECT_EQ(Form->windowTitle(), ProductTitle());
     EXPECT_TRUE(Form->Action(u"actAddFiles"_s)->isEnabled()); // unlocked again
-    EXPECT_EQ(Form->Errors().ErrorCount, 0);
+    EXPECT_EQ(Form->Batches().ErrorLog().ErrorCount, 0);
 }
 
 TEST_F(ConvertWindowTest, AFailingFileOpensTheErrorLog) {
@@ -213,8 +214,8 @@ TEST_F(ConvertWindowTest, AScriptFromTheWindowEqualsTheCommandLineToolsOne) {
 
 TEST_F(ConvertWindowTest, PowerOffOnlyAfterACleanConversion) {
     int powerOffs = 0;
-    Form->PowerOff = [&] { ++powerOffs; };
-    Form->PowerOffDelaySeconds = 1;
+    Form->Batches().PowerOff = [&] { ++powerOffs; };
+    Form->Batches().PowerOffDelaySeconds = 1;
     Form->findChild<QComboBox*>(u"cbAfterConversion"_s)->setCurrentIndex(2);
     const QString bad = Dir.Path(u"in/bad.flv"_s);
     WriteFile(bad, RandomBytes(4000, 12));
@@ -270,7 +271,7 @@ TEST_F(ConvertWindowTest, SeveralFilesAtOnceShowInTheProgressWindow) {
         if (Form->windowTitle() != ProductTitle())
             title = Form->windowTitle();
         // The locked window takes no new batch meanwhile.
-        if (Form->BatchRunning()) {
+        if (Form->Batches().Running()) {
             EXPECT_FALSE(Form->Action(u"actConvert"_s)->isEnabled());
         }
     });
@@ -413,16 +414,16 @@ TEST_F(ConvertWindowTest, OutputsThatMayNotFitAreAskedAbout) {
     Form->findChild<QWidget*>(u"rbOutDir"_s)->setProperty("checked", true);
     Form->findChild<QLineEdit*>(u"edOutDir"_s)->setText(out);
     QStringList asked;
-    Form->ConfirmSpace = [&](const QString& text) {
+    Form->Batches().ConfirmSpace = [&](const QString& text) {
         asked.append(text);
         return false;
     };
-    EXPECT_FALSE(Form->StartBatch(QString()));
+    EXPECT_FALSE(Form->Batches().StartFromList(QString()));
     ASSERT_EQ(asked.size(), 1);
     EXPECT_TRUE(asked.at(0).startsWith(u"The outputs in \""_s + out + u"\" need about "_s))
         << asked.at(0).toStdString();
     EXPECT_TRUE(asked.at(0).endsWith(u"Convert anyway?"_s));
-    EXPECT_FALSE(Form->BatchRunning());
+    EXPECT_FALSE(Form->Batches().Running());
     EXPECT_FALSE(QFileInfo::exists(out + u"/big.avi"_s));
     EXPECT_TRUE(Progress()->EstimateText().startsWith(u"Estimated size of the outputs: "_s));
 
@@ -448,7 +449,7 @@ TEST_F(ConvertWindowTest, AWebMFileAndAMissingEncoder) {
     Form->SetEncoders(lacking);
     Warnings.clear();
     // The settings as a profile of another machine left them: VP9, which this encoder lacks.
-    EXPECT_FALSE(Form->StartBatch(QString()));
+    EXPECT_FALSE(Form->Batches().StartFromList(QString()));
     ASSERT_EQ(Warnings.size(), 1);
     EXPECT_TRUE(Warnings.at(0).startsWith(u"The settings need the libvpx-vp9 encoder"_s))
         << Warnings.at(0).toStdString();

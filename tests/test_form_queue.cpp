@@ -6,6 +6,7 @@
 #include "core/AppParams.h"
 #include "encoding/BatchQueue.h"
 #include "platform/Platform.h"
+#include "windows/BatchController.h"
 #include "windows/FormMain.h"
 #include "windows/dialogs/FormProgress.h"
 #include "windows/panels/FileListModel.h"
@@ -41,7 +42,7 @@ protected:
         Form.reset();
         Form =
             std::make_unique<TFormMain>(TFormMainOptions{Dir.Path(u"app"_s), {}, NoDesktopBuses()});
-        Form->AnswerResume = [this, resume](const QString& question) {
+        Form->Batches().AnswerResume = [this, resume](const QString& question) {
             Questions.append(question);
             return resume;
         };
@@ -140,7 +141,7 @@ TEST_F(QueueWindowTest, ADiscardedBatchLeavesNothingHalfDone) {
     Reopen(false);
     QTest::qWait(300);
     ASSERT_EQ(Questions.size(), 1);
-    EXPECT_FALSE(Form->BatchRunning());
+    EXPECT_FALSE(Form->Batches().Running());
     EXPECT_EQ(ReadFile(Dir.Path(u"in/a.mpg"_s)), "a finished output");
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"in/b.mpg"_s))); // the partial output is gone
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"in/c.mpg"_s)));
@@ -187,7 +188,7 @@ TEST_F(QueueWindowTest, PauseAndAddFilesFromTheProgressWindow) {
     Form->FileList()->AddFiles({a});
     WaitIdle();
     Form->findChild<QPlainTextEdit*>(u"meParams"_s)->setPlainText(u"-vf scale=1920:1080 -t 4"_s);
-    Form->ChooseFilesToAdd = [&] { return QStringList{added}; };
+    Form->Batches().ChooseFilesToAdd = [&] { return QStringList{added}; };
     auto* progress = Form->findChild<TFormProgress*>();
     auto* pause = progress->findChild<QPushButton*>(u"btnPause"_s);
     auto* add = progress->findChild<QPushButton*>(u"btnAddFiles"_s);

@@ -4,6 +4,7 @@
 // Usage: zorvane_test_window_batch APPDIR PARAMS FILE...   (PARAMS: the encoder's additional
 // parameters)
 
+#include "windows/BatchController.h"
 #include "windows/FormMain.h"
 #include "windows/dialogs/FormProgress.h"
 #include "windows/panels/FileListPanel.h"
@@ -32,7 +33,7 @@ int main(int argc, char* argv[]) {
     form.FileList()->AddFiles(args.mid(2));
     while (form.FileList()->Busy())
         QTest::qWait(20);
-    if (!form.StartBatch(QString()))
+    if (!form.Batches().StartFromList(QString()))
         return 1;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &form, [&] {

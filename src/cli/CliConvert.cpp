@@ -5,6 +5,7 @@
 #include "core/AppParams.h"
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
 #include "encoding/ReferenceLists.h"
 #include "encoding/ScriptWriter.h"
@@ -234,37 +235,29 @@ int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TCliB
     return 0;
 }
 
-// Before converting: the outputs that will not fit where they go are told, and with
-// --space-check strict nothing starts (status 1). The analyses made for it are kept in `cache`
-// for the batch. -1: go on.
-int CheckSpace(const QCommandLineParser& parser, const QList<TBatchRow>& rows,
-               const TBatchOptions& options, const TEncoderSettings& settings,
-               const QStringList& resolutions, const TAppStrings& strings, TAnalysisCache& cache) {
+// Before converting: settings this encoder cannot carry out stop the batch (status 1); the
+// outputs that will not fit where they go are told, and with --space-check strict nothing starts
+// either. The analyses made for it are kept in the request's cache for the batch. -1: go on.
+int CheckBeforeConverting(const QCommandLineParser& parser, TBatchRequest request,
+                          const TAppStrings& strings) {
     const QString mode = parser.value(QStringLiteral("space-check")).toLower();
-    if (mode == u"off")
-        return -1;
-    if (!mode.isEmpty() && mode != u"warn" && mode != u"strict") {
+    if (!mode.isEmpty() && mode != u"warn" && mode != u"strict" && mode != u"off") {
         Err() << "zorvane-cli convert: --space-check takes warn, strict or off\n";
         return 2;
     }
-    const QString ffmpeg = GetFFmpegExe(AppParams);
-    QStringList paths;
-    for (const TBatchRow& row : rows)
-        paths.append(row.Path);
-    AnalyseFiles(paths, ffmpeg, AppParams.MediaInfoDll, GetProcessorCount(), &cache);
-    TBuilderEnvironment environment;
-    environment.ResolutionEntries = resolutions;
-    environment.ProcessorCount = GetProcessorCount();
-    if (UsesAacRow(settings))
-        environment.AacEncoder = AacEncoderFor(ffmpeg);
-    const QList<TSpaceShortage> shortages =
-        SpaceShortages(PlanOutputSizes(rows, options, settings, environment, strings,
-                                       [&](const QString& path) { return cache.Find(path); }));
-    for (const TSpaceShortage& shortage : shortages)
+    request.MeasureSpace = mode != u"off";
+    request.AnalyseFirst = true;
+    const TBatchPreflight found = CheckBatch(request, strings);
+    if (!found.Problem.isEmpty()) {
+        Err() << "zorvane-cli convert: " << TerminalText(found.Problem).replace(u'\n', u' ')
+              << '\n';
+        return 1;
+    }
+    for (const TSpaceShortage& shortage : found.Shortages)
         Err() << (mode == u"strict" ? "Error: " : "Warning: ")
               << TerminalText(SpaceShortageText(shortage, strings).replace(u"\r\n"_s, u" "_s))
               << '\n';
-    return shortages.isEmpty() || mode != u"strict" ? -1 : 1;
+    return found.Shortages.isEmpty() || mode != u"strict" ? -1 : 1;
 }
 
 // A queue file that holds unfinished jobs is never written over by a new batch.
@@ -291,28 +284,29 @@ int RunJobs(const QList<TJob>& jobs, TBatchEngineConfig config, const TAppString
     return result.StoppedEarly || result.Aborted || result.Failed > 0 ? 1 : 0;
 }
 
-TBatchEngineConfig EngineConfig(const TCliBatch& batch, const QStringList& resolutions,
-                                TAnalysisCache* cache) {
-    TBatchEngineConfig config;
-    config.FFmpeg = GetFFmpegExe(AppParams);
-    config.MediaInfo = AppParams.MediaInfoDll;
-    config.ResolutionEntries = resolutions;
-    config.ProcessorCount = GetProcessorCount();
-    config.SimultaneousConversions = SimultaneousConversionsFor(batch.Jobs, GetProcessorCount());
-    config.Cache = cache;
-    config.OutDir = batch.Options.OutDirIsInDir ? QString() : batch.Options.OutDir;
-    config.KeepFileDates = batch.Options.KeepFileDates;
-    config.QueueFile = batch.QueueFile;
-    return config;
+// The batch as the engine and the checks see it.
+TBatchRequest RequestFor(const QList<TBatchRow>& rows, const TEncoderSettings& settings,
+                         const TCliBatch& batch, const QStringList& resolutions,
+                         TAnalysisCache* cache) {
+    TBatchRequest request;
+    request.Rows = rows;
+    request.Settings = settings;
+    request.Options = batch.Options;
+    request.FFmpeg = GetFFmpegExe(AppParams);
+    request.MediaInfo = AppParams.MediaInfoDll;
+    request.ResolutionEntries = resolutions;
+    request.ProcessorCount = GetProcessorCount();
+    request.Cache = cache;
+    return request;
 }
 
-int WriteScript(const QList<TJob>& jobs, const TCliBatch& batch, const QStringList& resolutions,
+int WriteScript(const QList<TJob>& jobs, const TCliBatch& batch, const TBatchRequest& request,
                 const TAppStrings& strings) {
     const TScriptResult result = WriteBatchScript(
         jobs,
-        ScriptRequestFor(EngineConfig(batch, resolutions, nullptr), batch.ScriptFileName,
-                         batch.ParallelJobFile ? TScriptKind::Parallel
-                                               : ScriptKindFor(batch.ScriptFileName)),
+        ScriptRequestFor(
+            EngineConfigFor(request, batch.Jobs, batch.QueueFile), batch.ScriptFileName,
+            batch.ParallelJobFile ? TScriptKind::Parallel : ScriptKindFor(batch.ScriptFileName)),
         strings);
     for (const QString& warning : result.Warnings)
         Err() << TerminalText(warning) << '\n';
@@ -353,26 +347,15 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     }
     if (rows.isEmpty())
         return 1;
-    // Settings this encoder cannot carry out are said before any file starts.
-    if (!script && settings.IsModern()) {
-        const QString problem =
-            ModernSettingsProblem(settings, EncodersOf(GetFFmpegExe(AppParams)), strings);
-        if (!problem.isEmpty()) {
-            Err() << "zorvane-cli convert: "
-                  << TerminalText(FormatCatalogText(problem)).replace(u'\n', u' ') << '\n';
-            return 1;
-        }
-    }
     if (!batch.QueueFile.isEmpty() && !QueueFileFree(batch.QueueFile, strings, resolutions))
         return 1;
 
     if (!AppParams.MediaInfoDll.isEmpty())
         LoadMediaInfoLibrary(AppParams.MediaInfoDll);
     TAnalysisCache cache;
+    const TBatchRequest request = RequestFor(rows, settings, batch, resolutions, &cache);
     if (!script)
-        if (const int stop =
-                CheckSpace(parser, rows, batch.Options, settings, resolutions, strings, cache);
-            stop >= 0)
+        if (const int stop = CheckBeforeConverting(parser, request, strings); stop >= 0)
             return stop;
     // A .sh or .bat script runs its lines one after the other and names its outputs as it
     // always has, from what exists now; a job file for GNU parallel runs them at once.
@@ -384,8 +367,9 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
         return 1;
     }
     if (script)
-        return WriteScript(plan.Jobs, batch, resolutions, strings);
-    const int outcome = RunJobs(plan.Jobs, EngineConfig(batch, resolutions, &cache), strings);
+        return WriteScript(plan.Jobs, batch, request, strings);
+    const int outcome =
+        RunJobs(plan.Jobs, EngineConfigFor(request, batch.Jobs, batch.QueueFile), strings);
     return std::max(status, outcome);
 }
 
@@ -431,7 +415,10 @@ int RunResume(const QCommandLineParser& parser) {
     batch.Options = queue.Options();
     batch.QueueFile = fileName;
     TAnalysisCache cache;
-    return RunJobs(queue.Jobs, EngineConfig(batch, resolutions, &cache), strings);
+    return RunJobs(queue.Jobs,
+                   EngineConfigFor(RequestFor({}, {}, batch, resolutions, &cache), batch.Jobs,
+                                   batch.QueueFile),
+                   strings);
 }
 
 void AddResumeOptions(QCommandLineParser& p) {

@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/AudioBitrateReference.h"
+#include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
 #include "encoding/Profiles.h"
 #include "encoding/ReferenceLists.h"
@@ -228,11 +229,8 @@ int RunCommand(const QCommandLineParser& parser) {
         GetVideoFileInfo(input, ffmpeg, mediaInfo, info);
     }
     TStderrWarnings warnings;
-    TBuilderEnvironment environment;
-    environment.ResolutionEntries = resolutions;
-    environment.ProcessorCount = GetProcessorCount();
-    if (UsesAacRow(settings))
-        environment.AacEncoder = AacEncoderFor(ffmpeg);
+    TBuilderEnvironment environment = MakeBuilderEnvironment(
+        resolutions, GetProcessorCount(), UsesAacRow(settings) ? AacEncoderFor(ffmpeg) : QString());
     environment.Warnings = &warnings;
     TArgumentPieces pieces = TArgumentBuilder(settings, info, strings, environment).Pieces();
     // A rejected value has been told; the preview goes on without its piece.

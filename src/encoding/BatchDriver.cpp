@@ -5,6 +5,7 @@
 
 #include "core/AppParams.h"
 #include "core/CallRelay.h"
+#include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
 #include "execution/EncoderRun.h"
 #include "filelist/AnalysisCache.h"
@@ -246,10 +247,8 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     // Made again for every file, should it have gone meanwhile.
     if (!MakeOutputFolder())
         return Abandon(index, QString());
-    TBuilderEnvironment environment;
-    environment.ResolutionEntries = Config.ResolutionEntries;
-    environment.ProcessorCount = Config.ProcessorCount;
-    environment.AacEncoder = prepared.AacEncoder;
+    const TBuilderEnvironment environment = MakeBuilderEnvironment(
+        Config.ResolutionEntries, Config.ProcessorCount, prepared.AacEncoder);
     const TComposedJob composed = ComposeJob(job.Job, info, environment, Strings);
     for (const QString& warning : composed.Warnings)
         Warn(warning);

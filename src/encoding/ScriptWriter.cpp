@@ -2,6 +2,7 @@
 
 #include "encoding/BatchDriver.h"
 #include "encoding/BatchPlan.h"
+#include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
@@ -87,11 +88,9 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
     const QList<TVideoFileInfo> infos =
         AnalyseFiles(inputs, request.FFmpeg, request.MediaInfo, std::max(request.ProcessorCount, 1),
                      request.Cache);
-    TBuilderEnvironment environment;
-    environment.ResolutionEntries = request.ResolutionEntries;
-    environment.ProcessorCount = request.ProcessorCount;
-    if (aac)
-        environment.AacEncoder = AacEncoderFor(request.FFmpeg);
+    const TBuilderEnvironment environment =
+        MakeBuilderEnvironment(request.ResolutionEntries, request.ProcessorCount,
+                               aac ? AacEncoderFor(request.FFmpeg) : QString());
 
     TBatchScript script(request.Kind);
     script.Begin(request.FFmpeg);

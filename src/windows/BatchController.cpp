@@ -4,10 +4,15 @@
 #include "core/CallRelay.h"
 #include "core/Product.h"
 #include "localisation/AppStrings.h"
+#include "windows/DesktopSession.h"
+#include "windows/SecondaryWindows.h"
 #include "windows/dialogs/FormErrors.h"
 #include "windows/dialogs/FormProgress.h"
+#include "windows/panels/FileListModel.h"
+#include "windows/panels/FileListPanel.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
@@ -26,10 +31,15 @@ QString NameOf(const QString& path) {
 
 } // namespace
 
-TBatchController::TBatchController(const TAppStrings& strings, TFormProgress& progress,
-                                   TFormErrors& errors, QObject* parent)
-    : QObject(parent), Strings(strings), Progress(progress), Errors(errors),
+TBatchController::TBatchController(const TAppStrings& strings, THost host,
+                                   const TBusAddresses& buses, QObject* parent)
+    : QObject(parent), Strings(strings), Host(std::move(host)),
+      Progress(*Host.Secondaries->Add(
+          new TFormProgress(strings, AppParams.MonospaceFont, Host.Window), true)),
+      Errors(*Host.Secondaries->Add(
+          new TFormErrors(strings, Log, AppParams.MonospaceFont, Host.Window), false)),
       Pool(std::make_unique<QThreadPool>()), Calls(new TCallRelay(this)) {
+    CreateDesktopSession(buses);
     Pool->setMaxThreadCount(1);
     // The overall figures change slowly: twice a second is enough, whatever the encoders write.
     Overall = new QTimer(this);
@@ -52,8 +62,12 @@ TBatchController::TBatchController(const TAppStrings& strings, TFormProgress& pr
 }
 
 TBatchController::~TBatchController() {
-    // A script being written hands its result to this object: it ends first.
+    // A script being written hands its result to this object: it ends first. A batch still
+    // running next (its encoders are killed), then its windows: they refer to the error log.
     Pool->waitForDone();
+    Engine.reset();
+    delete &Progress;
+    delete &Errors;
 }
 
 bool TBatchController::Start(const QList<TJob>& jobs, const TBatchEngineConfig& config,
@@ -69,10 +83,7 @@ bool TBatchController::Start(const QList<TJob>& jobs, const TBatchEngineConfig& 
     e->OutputShown = !Progress.EncoderOutputHidden();
     // The engine sends its warnings from the event loop: a dialog shown here runs no loop
     // inside one of its calls.
-    connect(e, &TBatchEngine::Warning, this, [this](const QString& text) {
-        if (ShowWarning)
-            ShowWarning(text);
-    });
+    connect(e, &TBatchEngine::Warning, this, [this](const QString& text) { ShowWarning(text); });
     connect(e, &TBatchEngine::BatchStarted, this, [this] {
         Progress.show();
         Progress.raise();
@@ -82,16 +93,14 @@ bool TBatchController::Start(const QList<TJob>& jobs, const TBatchEngineConfig& 
         Overall->start();
     });
     connect(e, &TBatchEngine::JobStatus, this, [this](int id, const QString& status) {
-        if (SetJobStatus)
-            SetJobStatus(Engine->Job(id).Job, status);
+        Host.List->Model()->SetStatus(RowOfJob(Engine->Job(id).Job), status);
     });
     connect(e, &TBatchEngine::JobStarted, this, &TBatchController::JobStarted);
     connect(e, &TBatchEngine::JobProgress, this, &TBatchController::JobProgress);
     connect(e, &TBatchEngine::JobFinished, this, &TBatchController::JobFinished);
     connect(e, &TBatchEngine::ControlChanged, this, &TBatchController::ShowControls);
     connect(e, &TBatchEngine::BatchFinished, this, &TBatchController::BatchFinished);
-    if (SetLocked)
-        SetLocked(true);
+    Host.SetLocked(true);
     Progress.SetProgressBar(0);
     Progress.SetAbortCaption(Strings.Main.Abort);
     Progress.SetBatchRunning(true);
@@ -103,8 +112,7 @@ bool TBatchController::WriteScript(const QList<TJob>& jobs, const TScriptRequest
     if (Running())
         return false;
     WritingScript = true;
-    if (SetLocked)
-        SetLocked(true);
+    Host.SetLocked(true);
     // The files are analysed by the encoder: never on the window's thread.
     Pool->start([this, jobs, request, strings = Strings] {
         TScriptResult result = WriteBatchScript(jobs, request, strings);
@@ -115,17 +123,15 @@ bool TBatchController::WriteScript(const QList<TJob>& jobs, const TScriptRequest
 
 void TBatchController::ScriptWritten(const TScriptResult& written) {
     WritingScript = false;
-    if (SetLocked)
-        SetLocked(false);
-    if (ShowWarning)
-        for (const QString& text : written.Warnings)
-            ShowWarning(text);
+    Host.SetLocked(false);
+    for (const QString& text : written.Warnings)
+        ShowWarning(text);
     TBatchResult result;
     result.Started = written.Written > 0;
     result.StoppedEarly = !written.Saved;
     result.Converted = written.Written;
     result.Skipped = written.Skipped;
-    Q_EMIT Finished(result);
+    AfterBatch(result);
 }
 
 bool TBatchController::Abort(TStopCause cause) {
@@ -147,9 +153,11 @@ void TBatchController::StopAfterCurrent() {
 }
 
 void TBatchController::AddFiles() {
-    if (!Engine || !ChooseFiles || !Engine->Running())
+    if (!Engine || !Engine->Running())
         return;
-    const QStringList files = ChooseFiles();
+    const QStringList files =
+        ChooseFilesToAdd ? ChooseFilesToAdd()
+                         : QFileDialog::getOpenFileNames(&Progress, QString(), Host.InitialDir());
     if (files.isEmpty() || !Engine || !Engine->Running())
         return;
     // The files join with the settings of the batch, named beside the outputs it has.
@@ -161,12 +169,11 @@ void TBatchController::AddFiles() {
     const TBatchPlan plan =
         PlanBatch(rows, settings, Options, Strings, TNaming::Reserve, queue.Jobs);
     if (!plan.Problem.isEmpty()) {
-        if (ShowWarning)
-            ShowWarning(plan.Problem);
+        ShowWarning(plan.Problem);
         return;
     }
-    if (Engine->AddJobs(plan.Jobs) && FilesAdded)
-        FilesAdded(files);
+    if (Engine->AddJobs(plan.Jobs))
+        Host.List->AddFiles(files);
 }
 
 void TBatchController::ShowControls() {
@@ -254,13 +261,11 @@ void TBatchController::ShowOverall() {
     if (!Engine)
         return;
     const TBatchOverall overall = Engine->Overall();
-    if (overall.Percent > 0 && SetAppTitle)
-        SetAppTitle(ProgressAppTitle(overall.Percent));
-    if (ShowBatchProgress) {
-        const auto left = std::count_if(Engine->Jobs().cbegin(), Engine->Jobs().cend(),
-                                        [](const TBatchJob& job) { return !job.Over(); });
-        ShowBatchProgress(overall.Percent, int(left));
-    }
+    if (overall.Percent > 0)
+        Host.Window->setWindowTitle(ProgressAppTitle(overall.Percent));
+    const auto left = std::count_if(Engine->Jobs().cbegin(), Engine->Jobs().cend(),
+                                    [](const TBatchJob& job) { return !job.Over(); });
+    ShowBatchProgress(overall.Percent, int(left));
     if (Engine->SimultaneousConversions() <= 1)
         return;
     QString text =
@@ -279,10 +284,8 @@ void TBatchController::BatchFinished(const TBatchResult& result) {
     Progress.SetBatchControls(false, false, false);
     Progress.SetAbortCaption(Strings.Main.Close);
     Progress.ShowJobList(false);
-    if (SetLocked)
-        SetLocked(false);
-    if (SetAppTitle)
-        SetAppTitle(ProductTitle());
+    Host.SetLocked(false);
+    Host.Window->setWindowTitle(ProductTitle());
     Progress.setWindowTitle(Strings.Progress.Caption);
     if (!result.ErrorLogCaption.isEmpty()) {
         Errors.Refresh();
@@ -294,5 +297,5 @@ void TBatchController::BatchFinished(const TBatchResult& result) {
         Progress.hide();
     // The engine may be the one sending this: it goes once its signal has returned.
     Engine.release()->deleteLater();
-    Q_EMIT Finished(result);
+    AfterBatch(result);
 }

@@ -1,45 +1,94 @@
 #pragma once
 
 #include "encoding/BatchDriver.h"
+#include "encoding/BatchPreflight.h"
+#include "encoding/EncoderCaps.h"
+#include "encoding/Profiles.h"
 #include "encoding/ScriptWriter.h"
+#include "execution/ErrorLog.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class TAnalysisCache;
+class TBackground;
+class TDesktopNotifier;
+class TFileListPanel;
 class TFormErrors;
 class TFormProgress;
+class TLauncherEntry;
+class TSecondaryWindows;
+class TSettingsFileController;
+class TSleepInhibitor;
 struct TAppStrings;
+struct TBusAddresses;
 class QThreadPool;
 class QTimer;
+class QWidget;
 class TCallRelay;
 
-// Connects a batch to the windows: the progress window follows one file (the first under way,
-// or the one the user picks) and lists all of them, the list's rows show their status, the error
-// log opens after a batch with errors. The main window is locked while the batch runs. Jobs are
-// known by their ids. The progress window's Pause, "Stop after the files under way" and "Add
-// files..." reach the engine from here; warnings are shown after the engine's call has returned.
+// A batch from the main window, from its start to what follows it. The checked rows of the list
+// are checked and planned (the same checks as the command line's), the machine stays awake while
+// files convert, the progress window follows one file (the first under way, or the one the user
+// picks) and lists all of them, the list's rows show their status, the error log opens after a
+// batch with errors; at the end the desktop is told, and the after-conversion choice is carried
+// out. The main window is locked while the batch runs. Jobs are known by their ids. The progress
+// window's Pause, "Stop after the files under way" and "Add files..." reach the engine from
+// here; warnings are shown after the engine's call has returned. A batch the last run could not
+// finish is offered again.
 class TBatchController : public QObject {
     Q_OBJECT
 
 public:
-    TBatchController(const TAppStrings& strings, TFormProgress& progress, TFormErrors& errors,
+    // The parts of the main window a batch reads and shows.
+    struct THost {
+        QWidget* Window = nullptr; // questions stand on it; it closes after the batch when asked
+        TFileListPanel* List = nullptr;
+        TAnalysisCache* Cache = nullptr;
+        TSettingsFileController* SettingsFile = nullptr;
+        TSecondaryWindows* Secondaries = nullptr;
+        const TBackground* Work = nullptr;
+        // The encoder settings as the controls hold them now.
+        std::function<TEncoderSettings()> ReadSettings;
+        std::function<QStringList()> ResolutionEntries;
+        // The encoder's list as far as it is known, and a newer answer to keep.
+        std::function<TEncoderList()> Encoders;
+        std::function<void(const TEncoderList&)> KeepEncoders;
+        std::function<TProfileContext()> ProfileContext;
+        // The folder the file dialogs open in.
+        std::function<QString()> InitialDir;
+        // The main window locked while a batch runs (or its checks do).
+        std::function<void(bool locked)> SetLocked;
+        // A message by the tray icon, where the desktop takes no notification.
+        std::function<void(const QString& summary, const QString& body)> TrayMessage;
+    };
+
+    TBatchController(const TAppStrings& strings, THost host, const TBusAddresses& buses,
                      QObject* parent = nullptr);
     ~TBatchController() override;
 
-    // What the main window does for the batch.
-    std::function<void(bool locked)> SetLocked;
-    std::function<void(const QString& title)> SetAppTitle;
-    std::function<void(const QString& text)> ShowWarning;
-    // The status cell of the job's file.
-    std::function<void(const TJob& job, const QString& status)> SetJobStatus;
-    // The batch's percent and the files not yet over, as it goes.
-    std::function<void(int percent, int filesLeft)> ShowBatchProgress;
-    // "Add files...": the files the user picks (none: cancelled); the files that joined the
-    // batch are then handed to FilesAdded.
-    std::function<QStringList()> ChooseFiles;
-    std::function<void(const QStringList& files)> FilesAdded;
+    // How the computer is powered off after a batch; tests record the call instead.
+    std::function<void()> PowerOff;
+    int PowerOffDelaySeconds = 60;
+    // Asks whether to convert although the outputs may not fit; tests answer instead.
+    std::function<bool(const QString& text)> ConfirmSpace;
+    // Asks whether to resume the batch the program could not finish; tests answer instead.
+    std::function<bool(const QString& text)> AnswerResume;
+    // The files "Add files..." of the progress window adds; tests give them instead.
+    std::function<QStringList()> ChooseFilesToAdd;
+
+    // Converts the checked rows, or writes them as a script when a file name is given. Whatever
+    // must be asked of the encoder first is asked off the window's thread. False when a batch
+    // runs, or the checks refuse it (told).
+    bool StartFromList(const QString& scriptFileName);
+    // A batch the last run could not finish, offered (once the window shows).
+    void OfferRecovery();
+    // The window is closing: a batch under way is aborted first (for the system's end, it is
+    // left to be resumed) and the window closes when it is over. False: nothing runs, close now.
+    bool HoldClose(bool systemEnding);
 
     // Makes the engine for the jobs and starts it; `options` plan the files added later. False
     // (and nothing done) while another batch runs.
@@ -48,7 +97,10 @@ public:
     // Writes the jobs as a script off the window's thread; Finished follows. False while a
     // batch runs.
     bool WriteScript(const QList<TJob>& jobs, const TScriptRequest& request);
-    bool Running() const { return Engine != nullptr || WritingScript; }
+    bool Running() const { return Engine != nullptr || WritingScript || Checking; }
+    TFormProgress& ProgressWindow() const { return Progress; }
+    TFormErrors& ErrorsWindow() const { return Errors; }
+    const TErrorLog& ErrorLog() const { return Log; }
     // The user's Abort (or the system's end); false when nothing runs or an abort is already
     // under way.
     bool Abort(TStopCause cause = TStopCause::User);
@@ -59,10 +111,25 @@ public:
     const TBatchEngine* CurrentEngine() const { return Engine.get(); }
 
 Q_SIGNALS:
-    // The batch is over and the windows show its outcome; the main window does what follows.
+    // The batch is over, the windows show its outcome and what follows it has been done.
     void Finished(const TBatchResult& result);
 
 private:
+    TBatchRequest WindowRequest(const TBatchOptions& options) const;
+    TBatchRequest RequestFromList(QList<int>& modelRows) const;
+    TBatchEngineConfig EngineConfig(const TBatchRequest& request) const;
+    bool Proceed(const TBatchRequest& request, const QList<int>& modelRows,
+                 const TBatchPreflight& found, const QString& scriptFileName);
+    bool SpaceAllows(const TBatchPreflight& found);
+    bool StartJobs(const QList<TJob>& jobs, const TBatchOptions& options);
+    void ResumeQueue(const TBatchQueue& queue);
+    int RowOfJob(const TJob& job);
+    void TellBatchEnded(const TBatchResult& result);
+    void AfterBatch(const TBatchResult& result);
+    void ConfirmPowerOff();
+    void ShowWarning(const QString& text) const;
+    void CreateDesktopSession(const TBusAddresses& buses);
+    void ShowBatchProgress(int percent, int filesLeft);
     void Follow(int id);
     void ShowJob(int id);
     void JobStarted(int id);
@@ -74,8 +141,18 @@ private:
     void ScriptWritten(const TScriptResult& result);
 
     const TAppStrings& Strings;
+    THost Host;
+    TErrorLog Log;
     TFormProgress& Progress;
     TFormErrors& Errors;
+    TSleepInhibitor* Awake;
+    TDesktopNotifier* Notifier;
+    std::unique_ptr<TLauncherEntry> Launcher;
+    QHash<int, int> JobRows;    // a job's id -> the list's row of its file
+    QString BatchFolder;        // where the outputs of the batch under way go; empty: a script
+    bool CloseWhenOver = false; // the user closed the window during the batch
+    bool SystemEnding = false;  // the system ends the program
+    bool Checking = false;      // the checks before a batch ask the encoder
     std::unique_ptr<TBatchEngine> Engine;
     TBatchOptions Options;             // of the batch under way, for files added to it
     std::unique_ptr<QThreadPool> Pool; // writes scripts

@@ -65,16 +65,11 @@ TFormMain::TFormMain(const TFormMainOptions& options, QWidget* parent) : QMainWi
 
 TFormMain::~TFormMain() {
     // The list first: it waits for analyses still running, which write to the cache. A batch
-    // still running next (its encoders are killed), then the batch windows: they refer to this
-    // window's error log.
+    // still running next (its encoders are killed), with its windows.
     delete List;
     List = nullptr;
     delete Batch;
     Batch = nullptr;
-    delete FormProgress;
-    FormProgress = nullptr;
-    delete FormErrors;
-    FormErrors = nullptr;
 }
 
 void TFormMain::FormCreate(const TFormMainOptions& options) {
@@ -105,8 +100,7 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     SettingsFile = std::make_unique<TSettingsFileController>(*AppStrings, std::move(file), this);
     SettingsFile->ChooseLanguage(LanguageList, SystemLanguageFirst_);
     PrepareControls();
-    CreateBatchWindows();
-    CreateDesktopSession(options.Buses);
+    CreateBatch(options.Buses);
     List->ApplySettings(Program());
     SetDefaultParams();
     ShowColumnStates();
@@ -129,7 +123,7 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
         List->AddFiles({first});
     List->CalcFooter();
     // Once the window shows: the question about an unfinished batch needs a window to stand on.
-    QTimer::singleShot(0, this, [this] { Guarded(this, [this] { OfferRecovery(); }); });
+    QTimer::singleShot(0, this, [this] { Guarded(this, [this] { Batch->OfferRecovery(); }); });
 }
 
 // Which encoders the encoder program has, asked off the window's thread: the codecs it lacks are
@@ -457,8 +451,7 @@ void TFormMain::ReadWindowSettings(TProgramSettings& s) const {
     s.OutputFormat = Settings.OutputFormat;
     s.LastDir = ListActions->InitialDir();
     List->ReadSettings(s);
-    if (FormProgress)
-        FormProgress->ReadSettings(s);
+    Batch->ProgressWindow().ReadSettings(s);
 }
 
 void TFormMain::ShowWindowSettings(const TProgramSettings& s) {
@@ -473,7 +466,7 @@ void TFormMain::ShowWindowSettings(const TProgramSettings& s) {
         setWindowState(windowState() | Qt::WindowMaximized);
     Output->ShowSettings(s);
     List->ApplySettings(s);
-    FormProgress->LoadSettings(s);
+    Batch->ProgressWindow().LoadSettings(s);
     if (QFileInfo(s.LastDir).isDir())
         ListActions->SetInitialDir(s.LastDir);
     ConversionSettingsHeader->setChecked(s.ConversionSettingsExpanded);
@@ -497,16 +490,13 @@ void TFormMain::FormClose() {
 }
 
 void TFormMain::CloseForSystem() {
-    SystemEnding = true;
-    close();
+    if (!Batch->HoldClose(true))
+        close();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    if (Batch && Batch->Running()) {
-        // The encoders are stopped first; the window closes, and saves, once the batch has
-        // ended.
-        Batch->Abort(SystemEnding ? TStopCause::System : TStopCause::User);
-        CloseWhenBatchEnds = true;
+    // A batch under way ends first; the window closes, and saves, once it has.
+    if (Batch && Batch->HoldClose(false)) {
         event->ignore();
         return;
     }
@@ -562,8 +552,4 @@ void TFormMain::UpdateCbAudioTrackNo() {
                 UpdateCbAudioTrackNo();
         });
     });
-}
-
-void TFormMain::Platform_PowerOff() {
-    Platform::PowerOff();
 }

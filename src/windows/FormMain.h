@@ -97,27 +97,12 @@ public:
     QList<QWidget*> SecondaryWindows() const { return Secondaries->All(); }
 
     TFileListPanel* FileList() const { return List; }
+    // The batches: started from the list (the convert action, a script), resumed, followed.
+    TBatchController& Batches() const { return *Batch; }
     TAnalysisCache& AnalysisCache() const { return *Cache; }
     // Adds files, folders and list files as a drop does.
     void AddDropped(const QStringList& names);
 
-    // Starts converting the checked rows, or writing the work as a script when a file name is
-    // given; BatchFinished tells when it is over. False while a batch runs.
-    bool StartBatch(const QString& scriptFileName);
-    bool BatchRunning() const;
-    const TErrorLog& Errors() const { return ErrorLog; }
-    // How the computer is powered off after a batch; tests record the call instead.
-    std::function<void()> PowerOff = [] { Platform_PowerOff(); };
-    int PowerOffDelaySeconds = 60;
-    // Asks whether to convert although the outputs may not fit; tests answer instead.
-    std::function<bool(const QString& text)> ConfirmSpace;
-    // Asks whether to resume the batch the program could not finish; tests answer instead.
-    std::function<bool(const QString& text)> AnswerResume;
-    // The files "Add files..." of the progress window adds; tests give them instead.
-    std::function<QStringList()> ChooseFilesToAdd;
-    // A batch the last run could not finish, offered once the window shows (a moment after it
-    // is made).
-    void OfferRecovery();
     // Closes as the close button does, but for the system's end (a signal, the end of the
     // session): a batch under way is left to be resumed at the next start.
     void CloseForSystem();
@@ -169,25 +154,15 @@ private:
     void btnFFParamsClick();
     void AskEncoders();
     void UpdateCbAudioTrackNo();
-    void CreateBatchWindows();
-    void CreateDesktopSession(const TBusAddresses& buses);
-    void TellBatchEnded(const TBatchResult& result);
     void actSaveBATExecute();
     void actShowOptionsExecute();
     void actToolsInfoExecute();
     void actCheckUpdateExecute();
     void actPreviewExecute();
     void UpdatePreview();
-    void ConfirmPowerOff();
     TBuilderEnvironment BuilderEnvironment() const;
-    bool SpaceAllows(const QList<TBatchRow>& rows, const TBatchOptions& options, bool script);
-    TBatchEngineConfig EngineConfig(const TBatchOptions& options);
-    bool StartJobs(const QList<TJob>& jobs, const TBatchOptions& options);
-    int RowOfJob(const TJob& job);
-    void ResumeQueue(const TBatchQueue& queue);
     void EstimateChecked();
-    void BatchEnded(const TBatchResult& result);
-    static void Platform_PowerOff();
+    void CreateBatch(const TBusAddresses& buses);
 
     void ApplyQtTranslation();
     void FitLeftPanels();
@@ -215,20 +190,10 @@ private:
 
     QTableView* ng = nullptr;
     TFileListPanel* List = nullptr;
-    TFormProgress* FormProgress = nullptr;
-    TFormErrors* FormErrors = nullptr;
     TFormOptions* FormOptions = nullptr;
     TFormCheckUpdate* FormCheckUpdate = nullptr;
     TFormToolsInfo* FormToolsInfo = nullptr;
-    TErrorLog ErrorLog;
     TBatchController* Batch = nullptr;
-    bool CloseWhenBatchEnds = false; // the user closed the window during a batch
-    bool SystemEnding = false;       // the system ends the program
-    QHash<int, int> JobRows;         // a job's id -> the list's row of its file
-    TSleepInhibitor* Awake = nullptr;
-    TDesktopNotifier* Notifier = nullptr;
-    std::unique_ptr<TLauncherEntry> Launcher;
-    QString BatchFolder; // where the outputs of the batch under way go; empty for a script
     QTimer* EstimateTimer = nullptr; // the footer's estimate, a moment after the last change
     quint64 EstimateRound = 0;       // the newest estimate asked for
     QWidget* fpConversionSettings = nullptr;

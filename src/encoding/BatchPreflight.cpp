@@ -1,0 +1,68 @@
+#include "encoding/BatchPreflight.h"
+
+#include "filelist/AnalysisCache.h"
+#include "localisation/AppStrings.h"
+
+TBuilderEnvironment MakeBuilderEnvironment(const QStringList& resolutionEntries, int processorCount,
+                                           const QString& aacEncoder) {
+    TBuilderEnvironment environment;
+    environment.ResolutionEntries = resolutionEntries;
+    environment.ProcessorCount = processorCount;
+    if (!aacEncoder.isEmpty())
+        environment.AacEncoder = aacEncoder;
+    return environment;
+}
+
+TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& strings) {
+    TBatchPreflight result;
+    const TEncoderSettings& settings = request.Settings;
+    // The encoder is asked only for the formats that need its list.
+    if (request.CheckEncoders && settings.IsModern()) {
+        result.Encoders = request.Encoders.Known ? request.Encoders : EncodersOf(request.FFmpeg);
+        if (const QString problem = ModernSettingsProblem(settings, result.Encoders, strings);
+            !problem.isEmpty()) {
+            result.Problem = FormatCatalogText(problem);
+            return result;
+        }
+    }
+    if (!request.MeasureSpace)
+        return result;
+    if (request.AnalyseFirst && request.Cache) {
+        QStringList paths;
+        for (const TBatchRow& row : request.Rows)
+            if (row.Checked)
+                paths.append(row.Path);
+        AnalyseFiles(paths, request.FFmpeg, request.MediaInfo, request.ProcessorCount,
+                     request.Cache);
+    }
+    const TBuilderEnvironment environment =
+        MakeBuilderEnvironment(request.ResolutionEntries, request.ProcessorCount,
+                               UsesAacRow(settings) ? AacEncoderFor(request.FFmpeg) : QString());
+    TAnalysisCache* cache = request.Cache;
+    const QList<TPlannedOutput> planned =
+        PlanOutputSizes(request.Rows, request.Options, settings, environment, strings,
+                        [cache](const QString& path) {
+                            return cache ? cache->Find(path) : std::optional<TVideoFileInfo>();
+                        });
+    result.EstimatedBytes = TotalBytes(planned);
+    result.Shortages = SpaceShortages(planned);
+    return result;
+}
+
+TBatchEngineConfig EngineConfigFor(const TBatchRequest& request, int simultaneousSetting,
+                                   const QString& queueFile) {
+    TBatchEngineConfig config;
+    config.FFmpeg = request.FFmpeg;
+    config.MediaInfo = request.MediaInfo;
+    config.ResolutionEntries = request.ResolutionEntries;
+    config.ProcessorCount = request.ProcessorCount;
+    config.SimultaneousConversions =
+        SimultaneousConversionsFor(simultaneousSetting, request.ProcessorCount);
+    config.Cache = request.Cache;
+    const TBatchOptions& options = request.Options;
+    config.OutDir = options.OutDirIsInDir ? QString() : options.OutDir;
+    config.KeepFileDates = options.KeepFileDates;
+    config.AfterConversion = options.AfterConversion;
+    config.QueueFile = queueFile;
+    return config;
+}
