@@ -3,6 +3,7 @@
 #include "core/AppParams.h"
 #include "core/IniFile.h"
 #include "encoding/ArgumentBuilder.h"
+#include "encoding/EncoderSettingsModel.h"
 #include "encoding/ListItemColors.h"
 #include "encoding/Profiles.h"
 #include "windows/FormMain.h"
@@ -92,20 +93,20 @@ TEST_F(FormMainTest, ControlsChangeTheRecordAndTheEnabledStates) {
     EXPECT_TRUE(threads->isHidden());
 
     codec->setCurrentIndex(9); // copy
-    EXPECT_EQ(form->EncoderSettings().Avi.VideoCodec, 9);
+    EXPECT_EQ(form->SettingsModel().Current().Avi.VideoCodec, 9);
     EXPECT_FALSE(bitrate->isEnabled());
     EXPECT_FALSE(Control<QComboBox>(*form, "cbResolution")->isEnabled());
     codec->setCurrentIndex(2); // H.264 shows its threads list
     EXPECT_FALSE(threads->isHidden());
 
     Control<QCheckBox>(*form, "chAudioDontCopy")->click();
-    EXPECT_TRUE(form->EncoderSettings().Audio.DoNotCopyAudio);
+    EXPECT_TRUE(form->SettingsModel().Current().Audio.DoNotCopyAudio);
     EXPECT_FALSE(Control<QComboBox>(*form, "cbAudioCodec")->isEnabled());
     EXPECT_FALSE(Control<QComboBox>(*form, "cbInterlacing")->isEnabled());
 
     auto* pages = Control<QTabWidget>(*form, "pcVideoFormat");
     pages->setCurrentIndex(1);
-    EXPECT_EQ(form->EncoderSettings().OutputFormat, TOutputFormat::MPG);
+    EXPECT_EQ(form->SettingsModel().Current().OutputFormat, TOutputFormat::MPG);
     Control<QComboBox>(*form, "cbMpgVideo")->setCurrentIndex(0);
     EXPECT_EQ(Control<QLabel>(*form, "lblMpgInfo")->text(), u"MPEG-2 / 720 x 576 / 25 fps / AC3");
     EXPECT_FALSE(Control<QCheckBox>(*form, "chAudioDontCopy")->isEnabled());
@@ -118,15 +119,16 @@ TEST_F(FormMainTest, ControlsChangeTheRecordAndTheEnabledStates) {
     EXPECT_EQ(Control<QLabel>(*form, "lblBrightnessValue")->text(), QLocale().toString(-1.5));
     Control<QSlider>(*form, "tbAudioVolume")->setValue(50);
     EXPECT_EQ(Control<QLabel>(*form, "lblAudioVolume")->text(), u"0.50x");
-    EXPECT_EQ(form->EncoderSettings().Audio.Volume, 50);
+    EXPECT_EQ(form->SettingsModel().Current().Audio.Volume, 50);
 
     Control<QComboBox>(*form, "cbAviVideoFPS")->setCurrentText(u"29,97"_s);
-    EXPECT_EQ(form->EncoderSettings().Avi.VideoFPS, u"29,97"); // checked when used, not typed
+    EXPECT_EQ(form->SettingsModel().Current().Avi.VideoFPS,
+              u"29,97"); // checked when used, not typed
 
     form->findChild<QAction*>(u"actSetDefaultEncoderSettings"_s)->trigger();
     EXPECT_EQ(pages->currentIndex(), 0);
     EXPECT_EQ(Control<QComboBox>(*form, "cbProfileNew")->currentIndex(), 1);
-    EXPECT_FALSE(form->EncoderSettings().Audio.DoNotCopyAudio);
+    EXPECT_FALSE(form->SettingsModel().Current().Audio.DoNotCopyAudio);
     EXPECT_TRUE(Control<QComboBox>(*form, "cbAudioCodec")->isEnabled());
     EXPECT_EQ(Control<QLabel>(*form, "lblAudioVolume")->text(), u"1.00x");
 }
@@ -141,14 +143,14 @@ TEST_F(FormMainTest, TheModernPageFollowsTheContainerAndTheEncoder) {
     auto* video = Control<QComboBox>(*form, "cbModernVideoCodec");
     auto* audio = Control<QComboBox>(*form, "cbModernAudioCodec");
     Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(2);
-    EXPECT_EQ(form->EncoderSettings().OutputFormat, TOutputFormat::MP4);
+    EXPECT_EQ(form->SettingsModel().Current().OutputFormat, TOutputFormat::MP4);
     EXPECT_TRUE(Control<QComboBox>(*form, "cbAudioCodec")->isHidden());
     EXPECT_FALSE(audio->isHidden());
     EXPECT_TRUE(item(video, mvVP9)->isEnabled() == false);
     EXPECT_TRUE(item(video, mvH265)->isEnabled());
 
     Control<QComboBox>(*form, "cbModernContainer")->setCurrentIndex(2); // WebM
-    const TEncoderSettings& s = form->EncoderSettings();
+    const TEncoderSettings& s = form->SettingsModel().Current();
     EXPECT_EQ(s.OutputFormat, TOutputFormat::WEBM);
     EXPECT_EQ(s.Modern.VideoCodec, mvVP9);
     EXPECT_EQ(s.Modern.AudioCodec, maOpus);
@@ -281,14 +283,14 @@ TEST_F(FormMainTest, ProfileChooserOrderColoursAndLoading) {
     };
     form->show();
     chooser->setCurrentIndex(3); // a: H.264, with its own colours on the closed box
-    EXPECT_EQ(form->EncoderSettings().Avi.VideoCodec, 2);
+    EXPECT_EQ(form->SettingsModel().Current().Avi.VideoCodec, 2);
     EXPECT_TRUE(near(QColor(0x10, 0x20, 0x30)));
     chooser->setCurrentIndex(4);
-    EXPECT_EQ(form->EncoderSettings().Audio.Volume, 250);
+    EXPECT_EQ(form->SettingsModel().Current().Audio.Volume, 250);
     EXPECT_TRUE(near(QColor(242, 235, 243)));
     chooser->setCurrentIndex(1);
-    EXPECT_EQ(form->EncoderSettings().Audio.Volume, 100);
-    EXPECT_EQ(form->EncoderSettings().Avi.VideoCodec, 0);
+    EXPECT_EQ(form->SettingsModel().Current().Audio.Volume, 100);
+    EXPECT_EQ(form->SettingsModel().Current().Avi.VideoCodec, 0);
 
     // Saved into the profiles folder: listed and selected; elsewhere: the list stays.
     Control<QSlider>(*form, "tbAudioVolume")->setValue(77);
@@ -404,7 +406,7 @@ TEST_F(FormMainTest, DamagedFilesStartWithDefaultsQuietly) {
         WriteFile(app + u'/' + QLatin1StringView(c.File), c.Bytes);
         TFormMain form(TFormMainOptions{app, {}, NoDesktopBuses()});
         form.show();
-        const TEncoderSettings& s = form.EncoderSettings();
+        const TEncoderSettings& s = form.SettingsModel().Current();
         EXPECT_GE(s.Avi.VideoCodec, 0) << c.What;
         EXPECT_LT(s.Avi.VideoCodec, 10) << c.What;
         EXPECT_LE(s.Audio.Volume, 300) << c.What;
@@ -572,7 +574,7 @@ TEST_F(FormMainTest, SwitchingLanguageKeepsWhatTheUserTyped) {
     EXPECT_EQ(form->Action(u"actConvert"_s)->text(), u"Umwandeln");
     EXPECT_EQ(aspect->currentText(), u"2.35");
     EXPECT_EQ(bitrate->currentText(), u"Selbst");
-    EXPECT_EQ(form->EncoderSettings().Avi.VideoBitrate, u"Selbst");
+    EXPECT_EQ(form->SettingsModel().Current().Avi.VideoBitrate, u"Selbst");
     EXPECT_EQ(form->findChild<QDialog*>(u"FormProgress"_s)
                   ->findChild<QLabel*>(u"lblStatusDesc"_s)
                   ->text(),
@@ -798,7 +800,7 @@ TEST_F(FormMainTest, OptionsChangeTheListAndTheProgramAtOnce) {
 
     auto again = Open();
     again->findChild<QAction*>(u"actSetDefaultEncoderSettings"_s)->trigger();
-    EXPECT_EQ(again->EncoderSettings().Avi.VideoCodec, 2);
+    EXPECT_EQ(again->SettingsModel().Current().Avi.VideoCodec, 2);
     EXPECT_EQ(AppParams.FileAnalysis, TFileAnalysis::faNone);
     again->findChild<QAction*>(u"actShowOptions"_s)->trigger();
     auto* reopened = again->findChild<QDialog*>(u"FormOptions"_s);
@@ -836,7 +838,7 @@ TEST_F(FormMainTest, InstalledWindowListsShippedProfilesAndSavesInTheUserFolder)
         ASSERT_EQ(chooser->count(), 3);
         EXPECT_EQ(chooser->itemText(2), u"Loud");
         chooser->setCurrentIndex(2);
-        EXPECT_EQ(form.EncoderSettings().Audio.Volume, 300);
+        EXPECT_EQ(form.SettingsModel().Current().Audio.Volume, 300);
         form.close();
     }
     EXPECT_TRUE(QFileInfo::exists(Dir.Path(u"config/zorvane/zorvane.ini"_s)));

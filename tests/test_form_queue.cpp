@@ -5,6 +5,7 @@
 #include "WindowTestSupport.h"
 #include "core/AppParams.h"
 #include "encoding/BatchQueue.h"
+#include "encoding/EncoderSettingsModel.h"
 #include "platform/Platform.h"
 #include "windows/BatchController.h"
 #include "windows/FormMain.h"
@@ -124,7 +125,7 @@ TEST_F(QueueWindowTest, AnUnfinishedBatchIsOfferedAndResumedWithItsOwnSettings) 
     EXPECT_TRUE(Codecs(Dir.Path(u"in/b.mpg"_s)).contains(u"mpeg1video"_s));
     EXPECT_TRUE(Codecs(Dir.Path(u"in/c.mpg"_s)).contains(u"mpeg1video"_s));
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"in/c.avi"_s)));
-    EXPECT_EQ(Form->EncoderSettings().OutputFormat, TOutputFormat::AVI); // the window's own
+    EXPECT_EQ(Form->SettingsModel().Current().OutputFormat, TOutputFormat::AVI); // the window's own
     // The resumed files are listed and show how they fared.
     EXPECT_EQ(StatusOf(inputs.at(1)), u"Done");
     EXPECT_EQ(StatusOf(inputs.at(2)), u"Done");

@@ -5,6 +5,7 @@
 #include "core/CallRelay.h"
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/EncoderSettingsModel.h"
 #include "encoding/Profiles.h"
 #include "encoding/ReferenceLists.h"
 #include "encoding/SettingsControls.h"
@@ -12,10 +13,13 @@
 #include "platform/Platform.h"
 #include "windows/Background.h"
 #include "windows/BatchController.h"
+#include "windows/FooterEstimate.h"
 #include "windows/ListActions.h"
 #include "windows/ProfileController.h"
+#include "windows/SettingsArea.h"
 #include "windows/SettingsFileController.h"
 #include "windows/Widgets.h"
+#include "windows/WindowLaunchers.h"
 #include "windows/dialogs/FormAbout.h"
 #include "windows/dialogs/FormCheckUpdate.h"
 #include "windows/dialogs/FormCmdLine.h"
@@ -83,6 +87,7 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
                         screen() ? screen()->availableGeometry().size() : QSize()));
     StayOnTopEnabled = false;
     Cache = std::make_unique<TAnalysisCache>();
+    Model = new TEncoderSettingsModel(this);
     AppStrings = std::make_unique<TAppStrings>();
     Calls = new TCallRelay(this);
     Secondaries = new TSecondaryWindows(this);
@@ -94,8 +99,8 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     file.ReadWindow = [this](TProgramSettings& s) { ReadWindowSettings(s); };
     file.ShowWindow = [this](const TProgramSettings& s) { ShowWindowSettings(s); };
     file.ReadEncoderSettings = [this]() -> const TEncoderSettings& {
-        ReadControls();
-        return Settings;
+        Area->ReadControls();
+        return Model->Current();
     };
     SettingsFile = std::make_unique<TSettingsFileController>(*AppStrings, std::move(file), this);
     SettingsFile->ChooseLanguage(LanguageList, SystemLanguageFirst_);
@@ -135,16 +140,16 @@ void TFormMain::AskEncoders() {
     List->Pool()->start([this, calls = Calls, ffmpeg] {
         const TEncoderList encoders = EncodersOf(ffmpeg);
         calls->Post([this, encoders] {
-            if (!Encoders.Known)
+            if (!Model->Encoders().Known)
                 SetEncoders(encoders);
         });
     });
 }
 
 void TFormMain::SetEncoders(const TEncoderList& encoders) {
-    Encoders = encoders;
-    Video->SetEncoders(encoders);
-    Audio->SetEncoders(encoders);
+    Model->SetEncoders(encoders);
+    Area->Video()->SetEncoders(encoders);
+    Area->Audio()->SetEncoders(encoders);
     InitControls();
 }
 
@@ -160,8 +165,6 @@ void TFormMain::SwitchLanguage(const QString& nativeName) {
 }
 
 void TFormMain::PrepareControls() {
-    ResolutionEntries = LoadResolutionEntries(AppParams.ResolutionTxt);
-    FourccTags = LoadFourccTags(AppParams.FourccTagsFile);
     AppParams.MonospaceFont = ChooseMonospaceFont(QFontDatabase::families());
 
     Act.Create(this);
@@ -175,12 +178,15 @@ void TFormMain::PrepareControls() {
     layout->setSpacing(0);
     List = new TFileListPanel(*AppStrings, *Cache, central);
     Work = std::make_unique<TBackground>(List->Pool(), Calls);
-    ng = List->View();
     layout->addWidget(List, 1);
     Output = new TOutputPanel(*AppStrings, Act.actBrowseOutDir, Act.actExploreOutDir, central);
     Output->SetOutDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     layout->addWidget(Output);
-    layout->addWidget(CreateConversionSettings());
+    Area = new TSettingsArea(*AppStrings, *Model, *Secondaries,
+                             LoadFourccTags(AppParams.FourccTagsFile), central);
+    layout->addWidget(Area);
+    Secondaries->Follow(Output);
+    Secondaries->Follow(List);
     setCentralWidget(central);
     setStyleSheet(QStringLiteral(
         "QLabel[panelHeader=\"true\"] { font-weight: bold; padding: 3px 4px;"
@@ -190,21 +196,16 @@ void TFormMain::PrepareControls() {
     ConnectPanels();
     CreateControllers();
     ConnectActions();
-    EstimateTimer = new QTimer(this);
-    EstimateTimer->setSingleShot(true);
-    EstimateTimer->setInterval(200);
-    connect(EstimateTimer, &QTimer::timeout, this,
-            [this] { Guarded(this, [this] { EstimateChecked(); }); });
 }
 
 // The profiles and the list's actions reach the window's parts through small hosts.
 void TFormMain::CreateControllers() {
     const auto read = [this]() -> const TEncoderSettings& {
-        ReadControls();
-        return Settings;
+        Area->ReadControls();
+        return Model->Current();
     };
     TProfileController::THost profiles;
-    profiles.Current = [this]() -> const TEncoderSettings& { return Settings; };
+    profiles.Current = [this]() -> const TEncoderSettings& { return Model->Current(); };
     profiles.Read = read;
     profiles.Apply = [this](const TEncoderSettings& settings) { ApplySettings(settings); };
     profiles.ApplyDefaults = [this] {
@@ -213,9 +214,10 @@ void TFormMain::CreateControllers() {
     };
     profiles.Context = [this] {
         return TProfileContext{*AppStrings, Program().DefaultVideoCodecIndex,
-                               Advanced->ResolutionItemCount()};
+                               Area->Advanced()->ResolutionItemCount()};
     };
-    ProfileControl = new TProfileController(*AppStrings, *Profile, Act, std::move(profiles), this);
+    ProfileControl =
+        new TProfileController(*AppStrings, *Area->Profile(), Act, std::move(profiles), this);
 
     TListActions::THost list;
     list.ReadSettings = read;
@@ -223,81 +225,45 @@ void TFormMain::CreateControllers() {
     list.OutDir = [this] { return Output->OutDir(); };
     ListActions = new TListActions(*AppStrings, *List, *Cache, Act, *Secondaries, *Work,
                                    std::move(list), this);
-}
 
-QWidget* TFormMain::CreateConversionSettings() {
-    fpConversionSettings = Named(new QWidget(this), "fpConversionSettings");
-    auto* layout = new QVBoxLayout(fpConversionSettings);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ConversionSettingsHeader = Named(new QToolButton(fpConversionSettings), "pnConversionSettings");
-    ConversionSettingsHeader->setCheckable(true);
-    ConversionSettingsHeader->setChecked(true);
-    ConversionSettingsHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ConversionSettingsHeader->setArrowType(Qt::DownArrow);
-    ConversionSettingsHeader->setFixedHeight(22);
-    ConversionSettingsHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    layout->addWidget(ConversionSettingsHeader);
+    TWindowLaunchers::THost launchers;
+    launchers.Window = this;
+    launchers.Secondaries = Secondaries;
+    launchers.Work = Work.get();
+    launchers.SettingsFile = SettingsFile.get();
+    launchers.List = List;
+    launchers.Languages = &LanguageList;
+    launchers.SwitchLanguage = [this](const QString& name) { SwitchLanguage(name); };
+    Launchers = new TWindowLaunchers(*AppStrings, Act, std::move(launchers), this);
 
-    auto* body = new QWidget(fpConversionSettings);
-    body->setFixedHeight(302 - 22);
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(0, 0, 0, 0);
-    pnLeft = Named(new QWidget(body), "pnLeft");
-    auto* left = new QVBoxLayout(pnLeft);
-    left->setContentsMargins(0, 0, 0, 0);
-    Profile = new TProfilePanel(pnLeft);
-    left->addWidget(Profile);
-    auto* panels = new QHBoxLayout;
-    Video = new TVideoPanel(*AppStrings, pnLeft);
-    Audio = new TAudioPanel(*AppStrings, pnLeft);
-    panels->addWidget(Video);
-    panels->addWidget(Audio);
-    left->addLayout(panels, 1);
-    row->addWidget(pnLeft);
-    Advanced = new TAdvancedPanel(
-        *AppStrings, ResolutionListItems(*AppStrings, AppParams.ResolutionTxt), FourccTags, body);
-    row->addWidget(Advanced, 1);
-    layout->addWidget(body);
-    Panels = {Video, Audio, Advanced};
-    for (TSettingsPanel* panel : Panels)
-        Secondaries->Follow(panel);
-    Secondaries->Follow(Output);
-    Secondaries->Follow(List);
-    Secondaries->Follow(Profile);
-    connect(ConversionSettingsHeader, &QToolButton::toggled, this, [this, body](bool expanded) {
-        body->setVisible(expanded);
-        ConversionSettingsHeader->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    });
-    return fpConversionSettings;
+    TFooterEstimate::THost estimate;
+    estimate.List = List;
+    estimate.Cache = Cache.get();
+    estimate.Work = Work.get();
+    estimate.Settings = [this] { return Model->Current(); };
+    estimate.Environment = [this] { return BuilderEnvironment(); };
+    Estimate = new TFooterEstimate(*AppStrings, std::move(estimate), this);
 }
 
 // What the panels and the list tell the window: the encoder settings and the actions' states
 // follow them.
 void TFormMain::ConnectPanels() {
-    for (TSettingsPanel* panel : Panels)
-        connect(panel, &TSettingsPanel::Edited, this, [this] {
-            if (UpdatingControls)
-                return;
-            // An exception raised while the panels recompute their states is swallowed.
-            Guarded(this, [this] {
-                ReadControls();
-                InitControls();
-            });
-        });
-    connect(Audio, &TAudioPanel::BitrateReferenceRequested, this,
-            [this] { Guarded(this, [this] { btnInfoAudioBitratesClick(); }); });
-    connect(Advanced, &TAdvancedPanel::FourccInfoRequested, this,
-            [this] { OpenUrl(QString::fromUtf16(FourccInfoUrl)); });
-    connect(Advanced, &TAdvancedPanel::EncoderHelpRequested, this,
-            [this] { Guarded(this, [this] { btnFFParamsClick(); }); });
+    // An exception raised while the panels recompute their states is swallowed.
+    connect(Area, &TSettingsArea::Edited, this,
+            [this] { Guarded(this, [this] { InitControls(); }); });
+    connect(Area->Audio(), &TAudioPanel::BitrateReferenceRequested, this,
+            [this] { Guarded(this, [this] { Launchers->ShowAudioBitrateReference(); }); });
+    connect(Area->Advanced(), &TAdvancedPanel::FourccInfoRequested, this,
+            [] { TWindowLaunchers::OpenUrl(QString::fromUtf16(FourccInfoUrl)); });
+    connect(Area->Advanced(), &TAdvancedPanel::EncoderHelpRequested, this,
+            [this] { Guarded(this, [this] { Launchers->ShowEncoderHelp(); }); });
     connect(Output, &TOutputPanel::OutDirChoiceChanged, this, [this] { InitControls(); });
-    connect(ng, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(List->View(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         InitControls();
-        popLv->popup(ng->viewport()->mapToGlobal(at));
+        popLv->popup(List->View()->viewport()->mapToGlobal(at));
     });
     connect(List, &TFileListPanel::ListChanged, this, [this] {
-        if (!UpdatingControls)
+        if (!Area->Updating())
             InitControls();
     });
     // Before the list's actions see the new row: the command line reads the track chosen here.
@@ -316,31 +282,14 @@ int TFormMain::SelectedRow() const {
 }
 
 void TFormMain::SetDefaultParams() {
-    Settings = DefaultEncoderSettings(*AppStrings, Program().DefaultVideoCodecIndex);
-    ShowSettings();
-}
-
-void TFormMain::ShowSettings() {
-    UpdatingControls = true;
-    for (TSettingsPanel* panel : Panels)
-        panel->ShowSettings(Settings);
-    for (TSettingsPanel* panel : Panels)
-        panel->ShowDerived(Settings, *AppStrings);
-    UpdatingControls = false;
-}
-
-void TFormMain::ReadControls() {
-    for (TSettingsPanel* panel : Panels)
-        panel->ReadSettings(Settings);
-    // A container that cannot hold the codecs chosen takes its own (WebM: VP9 and Opus); the
-    // panels show them when their states are applied next.
-    FitModernCodecsToContainer(Settings);
+    Model->Set(DefaultEncoderSettings(*AppStrings, Program().DefaultVideoCodecIndex));
+    Area->ShowSettings();
 }
 
 void TFormMain::ApplySettings(const TEncoderSettings& settings) {
-    Settings = settings;
-    ShowSettings();
-    ReadControls(); // the controls' own ranges apply to what a profile held
+    Model->Set(settings);
+    Area->ShowSettings();
+    Area->ReadControls(); // the controls' own ranges apply to what a profile held
     InitControls();
 }
 
@@ -349,13 +298,7 @@ TProgramSettings& TFormMain::Program() {
 }
 
 void TFormMain::InitControls() {
-    UpdatingControls = true;
-    const QHash<QString, bool> enabled = EncoderControlsEnabled(Settings);
-    const QHash<QString, bool> visible = EncoderControlsVisible(Settings);
-    for (TSettingsPanel* panel : Panels) {
-        panel->ApplyStates(enabled, visible);
-        panel->ShowDerived(Settings, *AppStrings);
-    }
+    Area->ShowStates();
     if (!ConversionRunning) {
         Act.ApplyStates(MainActionsEnabled(GridInfo(), SelectedRow(), Output->OutDirChosen()));
         Act.actEsc->setEnabled(EscClosesWindow(Program().EscExit, false));
@@ -364,9 +307,8 @@ void TFormMain::InitControls() {
         ExploreDirectoryCaption(*AppStrings, List->CurrentDirectory()));
     Act.actShowHideMainWindow->setText(isVisible() ? AppStrings->Main.actMinimizeToTray
                                                    : AppStrings->Main.actShowMainWindow);
-    UpdatingControls = false;
-    if (EstimateTimer)
-        EstimateTimer->start(); // settings, checks and analyses all change the estimate
+    if (Estimate)
+        Estimate->Renew(); // settings, checks and analyses all change the estimate
     UpdatePreview();
 }
 
@@ -388,15 +330,6 @@ void TFormMain::ApplyQtTranslation() {
     }
 }
 
-// The profile row spans the video and audio panels, as wide as their texts need (the layout's
-// own minimum: both panels, the space between them, and the profile row).
-void TFormMain::FitLeftPanels() {
-    const QLayout* panels = pnLeft->layout()->itemAt(1)->layout();
-    const int both =
-        Video->minimumSizeHint().width() + panels->spacing() + Audio->minimumSizeHint().width();
-    pnLeft->setFixedWidth(std::max(both, Profile->minimumSizeHint().width()));
-}
-
 void TFormMain::SetLang() {
     ApplyQtTranslation();
     setWindowTitle(ProductTitle());
@@ -404,11 +337,8 @@ void TFormMain::SetLang() {
     Q_EMIT LanguageChanged(*AppStrings);
     // The lists' Auto is now the new language's word: the settings take it, also at start-up,
     // where the settings file may name another language than the one the profile was read in.
-    ReadControls();
-    FitLeftPanels();
-    // Once more when the new texts' layouts have settled: some sizes are measured only then.
-    QTimer::singleShot(0, this, &TFormMain::FitLeftPanels);
-    ConversionSettingsHeader->setText(AppStrings->Main.pnConversionSettings);
+    Area->ReadControls();
+    Area->SetLang(*AppStrings);
     Act.SetLang(*AppStrings);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         if (const QString* text = FindCatalogText(*AppStrings, u"Main."_s + menu->objectName()))
@@ -421,7 +351,8 @@ void TFormMain::SetLang() {
 }
 
 void TFormMain::SetUnlocked(bool unlocked) {
-    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, ng, Output, Video, Audio, Advanced})
+    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, List->View(), Output, Area->Video(),
+                                                      Area->Audio(), Area->Advanced()})
         w->setEnabled(unlocked);
     for (QAction* action : Act.All())
         action->setEnabled(unlocked);
@@ -447,18 +378,18 @@ void TFormMain::ReadWindowSettings(TProgramSettings& s) const {
         s.Height = height();
     }
     Output->ReadSettings(s);
-    s.ConversionSettingsExpanded = ConversionSettingsHeader->isChecked();
-    s.OutputFormat = Settings.OutputFormat;
+    s.ConversionSettingsExpanded = Area->Expanded();
+    s.OutputFormat = Model->Current().OutputFormat;
     s.LastDir = ListActions->InitialDir();
     List->ReadSettings(s);
     Batch->ProgressWindow().ReadSettings(s);
 }
 
 void TFormMain::ShowWindowSettings(const TProgramSettings& s) {
-    Settings.OutputFormat = s.OutputFormat;
-    UpdatingControls = true;
-    Video->ShowSettings(Settings);
-    UpdatingControls = false;
+    TEncoderSettings settings = Model->Current();
+    settings.OutputFormat = s.OutputFormat;
+    Model->Set(settings);
+    Area->ShowSettings();
     move(s.Left, s.Top);
     resize(SizeOnScreen({s.Width, s.Height}, minimumSize(),
                         screen() ? screen()->availableGeometry().size() : QSize()));
@@ -469,7 +400,7 @@ void TFormMain::ShowWindowSettings(const TProgramSettings& s) {
     Batch->ProgressWindow().LoadSettings(s);
     if (QFileInfo(s.LastDir).isDir())
         ListActions->SetInitialDir(s.LastDir);
-    ConversionSettingsHeader->setChecked(s.ConversionSettingsExpanded);
+    Area->SetExpanded(s.ConversionSettingsExpanded);
     ShowColumnStates();
 }
 
@@ -533,10 +464,8 @@ void TFormMain::UpdateCbAudioTrackNo() {
     if (path.isEmpty())
         return;
     if (const std::optional<TVideoFileInfo> kept = Cache->Find(path)) {
-        UpdatingControls = true;
-        Advanced->SetAudioTrackItems(AudioTrackItems(*kept, *AppStrings));
-        UpdatingControls = false;
-        ReadControls();
+        Area->SetAudioTrackItems(AudioTrackItems(*kept, *AppStrings));
+        Area->ReadControls();
         UpdatePreview();
         return;
     }

@@ -33,7 +33,9 @@ class TAnalysisCache;
 class TBackground;
 class TBatchController;
 class TCallRelay;
+class TEncoderSettingsModel;
 class TFileListPanel;
+class TFooterEstimate;
 class TListActions;
 class TProfileController;
 class TSettingsFileController;
@@ -48,8 +50,10 @@ class TFormAbout;
 class TFormTextView;
 class TOutputPanel;
 class TProfilePanel;
+class TSettingsArea;
 class TSettingsPanel;
 class TVideoPanel;
+class TWindowLaunchers;
 
 struct TFormMainOptions {
     QString AppDir;        // empty: the executable's folder
@@ -72,7 +76,8 @@ public:
     // The encoders the encoder program has (asked at start; tests set them): the settings
     // panels grey what it lacks, a batch that needs it is refused.
     void SetEncoders(const TEncoderList& encoders);
-    const TEncoderSettings& EncoderSettings() const { return Settings; }
+    // The encoder settings the window works with.
+    const TEncoderSettingsModel& SettingsModel() const { return *Model; }
     bool StayOnTop() const { return StayOnTopEnabled; }
     const TMainActions& Actions() const { return Act; }
     // The action of that object name (null for none).
@@ -129,18 +134,14 @@ private:
     void CreateMenus();
     void CreateToolbar();
     void CreateTray();
-    QWidget* CreateConversionSettings();
     void ConnectPanels();
     void SetDefaultParams();
-    void ShowSettings();
-    void ReadControls();
     void ApplySettings(const TEncoderSettings& settings);
     void ReadWindowSettings(TProgramSettings& s) const;
     void ShowWindowSettings(const TProgramSettings& s);
     void ShowColumnStates();
     void SetUnlocked(bool unlocked);
     TProgramSettings& Program();
-    void OpenUrl(const QString& address);
     // Runs handler when the action fires; a failure shows a message instead of escaping.
     void OnAction(QAction* action, std::function<void()> handler);
 
@@ -148,24 +149,16 @@ private:
     void actMinimizeToTrayExecute();
     void actShowHideMainWindowExecute();
     void actBrowseOutDirExecute();
-    void actAboutExecute();
     void actEscExecute();
-    void btnInfoAudioBitratesClick();
-    void btnFFParamsClick();
     void AskEncoders();
     void UpdateCbAudioTrackNo();
     void actSaveBATExecute();
-    void actShowOptionsExecute();
-    void actToolsInfoExecute();
-    void actCheckUpdateExecute();
     void actPreviewExecute();
     void UpdatePreview();
     TBuilderEnvironment BuilderEnvironment() const;
-    void EstimateChecked();
     void CreateBatch(const TBusAddresses& buses);
 
     void ApplyQtTranslation();
-    void FitLeftPanels();
 
     std::unique_ptr<TAppStrings> AppStrings;
     std::unique_ptr<QTranslator> QtTranslator; // Qt's own texts in the chosen language
@@ -177,40 +170,23 @@ private:
     std::unique_ptr<TBackground> Work; // runs on the list's pool, results through Calls
     TProfileController* ProfileControl = nullptr;
     TListActions* ListActions = nullptr;
+    TWindowLaunchers* Launchers = nullptr;
+    TFooterEstimate* Estimate = nullptr;
+    TEncoderSettingsModel* Model = nullptr;
+    TSettingsArea* Area = nullptr;
     TLangIniList LanguageList;
     bool SystemLanguageFirst_ = true;
-    TEncoderList Encoders;
-    TEncoderSettings Settings;
-    QStringList ResolutionEntries;
-    QStringList FourccTags;
-    bool UpdatingControls = false;
     bool ConversionRunning = false;
     bool StayOnTopEnabled = false;
     bool ClosedOnce = false;
 
-    QTableView* ng = nullptr;
     TFileListPanel* List = nullptr;
-    TFormOptions* FormOptions = nullptr;
-    TFormCheckUpdate* FormCheckUpdate = nullptr;
-    TFormToolsInfo* FormToolsInfo = nullptr;
     TBatchController* Batch = nullptr;
-    QTimer* EstimateTimer = nullptr; // the footer's estimate, a moment after the last change
-    quint64 EstimateRound = 0;       // the newest estimate asked for
-    QWidget* fpConversionSettings = nullptr;
-    QToolButton* ConversionSettingsHeader = nullptr;
-    QWidget* pnLeft = nullptr;
-    TVideoPanel* Video = nullptr;
-    TAudioPanel* Audio = nullptr;
-    TAdvancedPanel* Advanced = nullptr;
     TOutputPanel* Output = nullptr;
-    TProfilePanel* Profile = nullptr;
-    QList<TSettingsPanel*> Panels;
     QSystemTrayIcon* ti = nullptr;
     QMenu* popTi = nullptr;
     QMenu* popLv = nullptr;
     QMenu* popColumns = nullptr;
     QToolBar* tbMain = nullptr;
-    TFormAbout* FormAbout = nullptr;
-    TFormTextView* FormEncoderHelp = nullptr;
     TFormPreview* FormPreview = nullptr;
 };

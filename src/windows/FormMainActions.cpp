@@ -59,16 +59,6 @@ void TFormMain::ConnectActions() {
     run(Act.actStayOnTop, &TFormMain::actStayOnTopExecute);
     run(Act.actMinimizeToTray, &TFormMain::actMinimizeToTrayExecute);
     connect(Act.actExit, &QAction::triggered, this, &QWidget::close);
-    const std::pair<QAction*, const char16_t*> links[] = {{Act.actHelp, QuickStartUrl},
-                                                          {Act.actGoToHomePage, HomePageUrl},
-                                                          {Act.actGoToDonation, DonationUrl},
-                                                          {Act.actGoToFacebook, FacebookUrl},
-                                                          {Act.actGoToTwitter, TwitterUrl}};
-    for (const auto& [action, address] : links) {
-        const QString url = QString::fromUtf16(address);
-        connect(action, &QAction::triggered, this, [this, url] { OpenUrl(url); });
-    }
-    run(Act.actAbout, &TFormMain::actAboutExecute);
     run(Act.actShowHideMainWindow, &TFormMain::actShowHideMainWindowExecute);
     run(Act.actBrowseOutDir, &TFormMain::actBrowseOutDirExecute);
     run(Act.actEsc, &TFormMain::actEscExecute);
@@ -242,53 +232,7 @@ void TFormMain::actBrowseOutDirExecute() {
         Output->SetOutDir(dir);
 }
 
-void TFormMain::actAboutExecute() {
-    if (!FormAbout)
-        FormAbout =
-            Secondaries->Add(new TFormAbout(*AppStrings, Act.actAbout->shortcut(), this), true);
-    FormAbout->show();
-    FormAbout->raise();
-}
-
 void TFormMain::actEscExecute() {
     if (EscClosesWindow(Program().EscExit, ConversionRunning))
         close();
-}
-
-void TFormMain::btnInfoAudioBitratesClick() {
-    WriteAudioBitrateReference(AppParams.AudioBitratesTxt); // a failure is silent
-    if (QFileInfo(AppParams.AudioBitratesTxt).isFile())
-        OpenUrl(QUrl::fromLocalFile(AppParams.AudioBitratesTxt).toString());
-}
-
-void TFormMain::btnFFParamsClick() {
-    const QString ffmpeg = GetFFmpegExe(AppParams);
-    if (ffmpeg.isEmpty()) {
-        ShowWarning(this, FFmpegNotFoundText(*AppStrings));
-        return;
-    }
-    const QString helpFile =
-        QFileInfo(ffmpeg).absolutePath() + QStringLiteral("/ffmpeg_HELP_long.txt");
-    if (QFileInfo(helpFile).isFile()) {
-        OpenUrl(QUrl::fromLocalFile(helpFile).toString());
-        return;
-    }
-    if (!FormEncoderHelp)
-        FormEncoderHelp = Secondaries->Add(
-            new TFormTextView(AppStrings->Main.gbFFmpegParams, AppParams.MonospaceFont, this),
-            false, [this](const TAppStrings& strings) {
-                FormEncoderHelp->setWindowTitle(strings.Main.gbFFmpegParams);
-            });
-    // The encoder may take long to answer: asked off the window's thread.
-    Work->Run<QString>(
-        {this, FormEncoderHelp}, [ffmpeg] { return EncoderLongHelp(ffmpeg); },
-        [this](const QString& help) {
-            FormEncoderHelp->SetText(help);
-            FormEncoderHelp->show();
-            FormEncoderHelp->raise();
-        });
-}
-
-void TFormMain::OpenUrl(const QString& address) {
-    QDesktopServices::openUrl(QUrl(address)); // the result is not checked
 }

@@ -11,6 +11,7 @@
 #include "encoding/BatchPreflight.h"
 #include "encoding/BatchQueue.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/EncoderSettingsModel.h"
 #include "encoding/SizeEstimate.h"
 #include "filelist/AnalysisCache.h"
 #include "platform/Platform.h"
@@ -19,6 +20,7 @@
 #include "windows/DesktopShell.h"
 #include "windows/FormMain.h"
 #include "windows/ListActions.h"
+#include "windows/SettingsArea.h"
 #include "windows/SettingsFileController.h"
 #include "windows/Widgets.h"
 #include "windows/dialogs/FormCheckUpdate.h"
@@ -53,18 +55,18 @@ void TFormMain::CreateBatch(const TBusAddresses& buses) {
     host.Secondaries = Secondaries;
     host.Work = Work.get();
     host.ReadSettings = [this] {
-        ReadControls();
-        return Settings;
+        Area->ReadControls();
+        return Model->Current();
     };
-    host.ResolutionEntries = [this] { return Advanced->ResolutionEntries(); };
-    host.Encoders = [this] { return Encoders; };
+    host.ResolutionEntries = [this] { return Area->Advanced()->ResolutionEntries(); };
+    host.Encoders = [this] { return Model->Encoders(); };
     host.KeepEncoders = [this](const TEncoderList& encoders) {
-        if (!Encoders.Known)
+        if (!Model->Encoders().Known)
             SetEncoders(encoders);
     };
     host.ProfileContext = [this] {
         return TProfileContext{*AppStrings, Program().DefaultVideoCodecIndex,
-                               Advanced->ResolutionItemCount()};
+                               Area->Advanced()->ResolutionItemCount()};
     };
     host.InitialDir = [this] { return ListActions->InitialDir(); };
     host.SetLocked = [this](bool locked) {
@@ -88,38 +90,11 @@ void TFormMain::CreateBatch(const TBusAddresses& buses) {
         Batch->ProgressWindow().show();
         Batch->ProgressWindow().raise();
     });
-    OnAction(Act.actShowOptions, [this] { actShowOptionsExecute(); });
-    OnAction(Act.actToolsInfo, [this] { actToolsInfoExecute(); });
-    OnAction(Act.actCheckUpdate, [this] { actCheckUpdateExecute(); });
     OnAction(Act.actPreview, [this] { actPreviewExecute(); });
     OnAction(Act.actShowHideFormErrors, [this] {
         TFormErrors& errors = Batch->ErrorsWindow();
         errors.setVisible(!errors.isVisible());
     });
-}
-
-void TFormMain::actToolsInfoExecute() {
-    if (!FormToolsInfo)
-        FormToolsInfo =
-            Secondaries->Add(new TFormToolsInfo(*AppStrings, AppParams.MonospaceFont, this), true);
-    // The encoder is asked for its version: off the window's thread.
-    Work->Run<QString>(
-        {this, FormToolsInfo},
-        [ffmpeg = GetFFmpegExe(AppParams), mediaInfo = GetMediaInfoDll(AppParams)] {
-            return ToolsReport(ffmpeg, mediaInfo, 18);
-        },
-        [this](const QString& report) {
-            FormToolsInfo->SetText(report);
-            FormToolsInfo->show();
-            FormToolsInfo->raise();
-        });
-}
-
-void TFormMain::actCheckUpdateExecute() {
-    if (!FormCheckUpdate)
-        FormCheckUpdate = Secondaries->Add(
-            new TFormCheckUpdate(*AppStrings, AppParams.MonospaceFont, this), false);
-    FormCheckUpdate->Open();
 }
 
 void TFormMain::actSaveBATExecute() {
@@ -136,68 +111,5 @@ void TFormMain::actSaveBATExecute() {
 }
 
 TBuilderEnvironment TFormMain::BuilderEnvironment() const {
-    return MakeBuilderEnvironment(Advanced->ResolutionEntries(), GetProcessorCount());
-}
-
-// The checked files' estimated output size in the list's footer, made off the window's thread
-// from the analyses the list keeps; an older round's answer is dropped.
-void TFormMain::EstimateChecked() {
-    QList<TBatchRow> rows;
-    for (const TFileListRow& row : List->Model()->Rows())
-        if (row.Checked)
-            rows.append({row.Path, true});
-    const quint64 round = ++EstimateRound;
-    TAnalysisCache* cache = Cache.get();
-    // The list waits for its pool before it goes, and it goes before this window's relay.
-    List->Pool()->start([this, calls = Calls, cache, round, rows, settings = Settings,
-                         environment = BuilderEnvironment(), strings = *AppStrings] {
-        // The same plan as a batch's; where the outputs go does not change their size.
-        const qint64 total =
-            TotalBytes(PlanOutputSizes(rows, TBatchOptions{}, settings, environment, strings,
-                                       [cache](const QString& path) { return cache->Find(path); }));
-        const QString text =
-            total > 0 ? FormatCatalogText(strings.Main.EstimatedSizeShort, GetFileSizeString(total))
-                      : QString();
-        calls->Post([this, round, text] {
-            if (List && round == EstimateRound)
-                List->SetEstimateText(text);
-        });
-    });
-}
-
-void TFormMain::actShowOptionsExecute() {
-    if (!FormOptions) {
-        TOptionsHost host;
-        host.Settings = [this] { return SettingsFile->Current(); };
-        host.Apply = [this](const TProgramSettings& s) {
-            Program() = s;
-            List->ApplySettings(s);
-            AppParams.OpenFileAfterIconClick = s.OpenFileAfterIconClick;
-            AppParams.FileAnalysis = s.FileAnalysis;
-        };
-        host.Languages = [this]() -> const TLangIniList& { return LanguageList; };
-        host.LanguageIni = [] { return AppParams.LanguageIni; };
-        host.SwitchLanguage = [this](const QString& name) { SwitchLanguage(name); };
-        host.CreateShortcut = [this] {
-            const QString desktop =
-                QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-            // A portable copy's own picture, else the icon an installed program put in the
-            // icon theme.
-            QString icon = AppDir + u"/zorvane.png"_s;
-            if (!QFileInfo(icon).isFile())
-                icon = AppParams.Installed ? u"net.zorvane.zorvane"_s : QString();
-            if (CreateDesktopShortcut(desktop, QCoreApplication::applicationFilePath(),
-                                      ProductTitle(), icon) == TShortcutResult::NoDesktopFolder)
-                ::ShowWarning(this, AppStrings->Main.NoDesktopFolder);
-        };
-        FormOptions = Secondaries->Add(
-            new TFormOptions(*AppStrings, std::move(host), Act.actShowOptions->shortcut(), this),
-            true);
-    }
-    if (FormOptions->isVisible()) {
-        FormOptions->hide();
-        return;
-    }
-    FormOptions->show();
-    FormOptions->raise();
+    return MakeBuilderEnvironment(Area->Advanced()->ResolutionEntries(), GetProcessorCount());
 }

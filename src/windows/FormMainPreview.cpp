@@ -3,8 +3,10 @@
 
 #include "core/AppParams.h"
 #include "encoding/ArgumentBuilder.h"
+#include "encoding/EncoderSettingsModel.h"
 #include "filelist/AnalysisCache.h"
 #include "windows/FormMain.h"
+#include "windows/SettingsArea.h"
 #include "windows/dialogs/FormPreview.h"
 #include "windows/panels/FileListModel.h"
 #include "windows/panels/FileListPanel.h"
@@ -16,12 +18,14 @@ void TFormMain::actPreviewExecute() {
     if (!FormPreview) {
         FormPreview = Secondaries->Add(new TFormPreview(*AppStrings, this), false);
         connect(FormPreview, &TFormPreview::CropDragged, this, [this](const TCropEdges& crop) {
-            Settings.Advanced.CropTop = crop.Top;
-            Settings.Advanced.CropBottom = crop.Bottom;
-            Settings.Advanced.CropLeft = crop.Left;
-            Settings.Advanced.CropRight = crop.Right;
-            ShowSettings();
-            ReadControls();
+            TEncoderSettings settings = Model->Current();
+            settings.Advanced.CropTop = crop.Top;
+            settings.Advanced.CropBottom = crop.Bottom;
+            settings.Advanced.CropLeft = crop.Left;
+            settings.Advanced.CropRight = crop.Right;
+            Model->Set(settings);
+            Area->ShowSettings();
+            Area->ReadControls();
             InitControls();
         });
     }
@@ -49,9 +53,10 @@ void TFormMain::UpdatePreview() {
         return;
     }
     FormPreview->ShowFile(path, info->DurationSeconds(), info->NumberOfVideoStreams > 0);
+    const TEncoderSettings& settings = Model->Current();
     FormPreview->SetChain(
-        TArgumentBuilder(Settings, *info, *AppStrings, BuilderEnvironment()).PictureChain());
-    const TAdvancedSettings& a = Settings.Advanced;
+        TArgumentBuilder(settings, *info, *AppStrings, BuilderEnvironment()).PictureChain());
+    const TAdvancedSettings& a = settings.Advanced;
     FormPreview->SetCrop({a.CropTop, a.CropBottom, a.CropLeft, a.CropRight},
-                         GeometryEnabled(Settings));
+                         GeometryEnabled(settings));
 }

@@ -1,0 +1,161 @@
+#include "windows/WindowLaunchers.h"
+
+#include "app/DesktopEntry.h"
+#include "app/ProgramSettings.h"
+#include "app/ToolsInfo.h"
+#include "core/AppParams.h"
+#include "core/Product.h"
+#include "encoding/AudioBitrateReference.h"
+#include "encoding/EncoderCaps.h"
+#include "localisation/AppStrings.h"
+#include "localisation/LangIniList.h"
+#include "windows/Background.h"
+#include "windows/MainActions.h"
+#include "windows/SecondaryWindows.h"
+#include "windows/SettingsFileController.h"
+#include "windows/Widgets.h"
+#include "windows/dialogs/FormAbout.h"
+#include "windows/dialogs/FormCheckUpdate.h"
+#include "windows/dialogs/FormOptions.h"
+#include "windows/dialogs/FormTextView.h"
+#include "windows/dialogs/FormToolsInfo.h"
+#include "windows/panels/FileListPanel.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+TWindowLaunchers::TWindowLaunchers(const TAppStrings& strings, const TMainActions& actions,
+                                   THost host, QObject* parent)
+    : QObject(parent), Strings(strings), Actions(actions), Host(std::move(host)) {
+    const auto on = [this](QAction* action, void (TWindowLaunchers::*handler)()) {
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded(Host.Window, [this, handler] { (this->*handler)(); }); });
+    };
+    on(actions.actAbout, &TWindowLaunchers::ShowAbout);
+    on(actions.actToolsInfo, &TWindowLaunchers::ShowToolsInfo);
+    on(actions.actCheckUpdate, &TWindowLaunchers::CheckUpdate);
+    on(actions.actShowOptions, &TWindowLaunchers::ShowHideOptions);
+    const std::pair<QAction*, const char16_t*> links[] = {{actions.actHelp, QuickStartUrl},
+                                                          {actions.actGoToHomePage, HomePageUrl},
+                                                          {actions.actGoToDonation, DonationUrl},
+                                                          {actions.actGoToFacebook, FacebookUrl},
+                                                          {actions.actGoToTwitter, TwitterUrl}};
+    for (const auto& [action, address] : links) {
+        const QString url = QString::fromUtf16(address);
+        connect(action, &QAction::triggered, this, [url] { OpenUrl(url); });
+    }
+}
+
+void TWindowLaunchers::OpenUrl(const QString& address) {
+    QDesktopServices::openUrl(QUrl(address)); // the result is not checked
+}
+
+void TWindowLaunchers::ShowAbout() {
+    if (!FormAbout)
+        FormAbout = Host.Secondaries->Add(
+            new TFormAbout(Strings, Actions.actAbout->shortcut(), Host.Window), true);
+    FormAbout->show();
+    FormAbout->raise();
+}
+
+void TWindowLaunchers::ShowAudioBitrateReference() {
+    WriteAudioBitrateReference(AppParams.AudioBitratesTxt); // a failure is silent
+    if (QFileInfo(AppParams.AudioBitratesTxt).isFile())
+        OpenUrl(QUrl::fromLocalFile(AppParams.AudioBitratesTxt).toString());
+}
+
+void TWindowLaunchers::ShowEncoderHelp() {
+    const QString ffmpeg = GetFFmpegExe(AppParams);
+    if (ffmpeg.isEmpty()) {
+        ShowWarning(Host.Window, FFmpegNotFoundText(Strings));
+        return;
+    }
+    const QString helpFile =
+        QFileInfo(ffmpeg).absolutePath() + QStringLiteral("/ffmpeg_HELP_long.txt");
+    if (QFileInfo(helpFile).isFile()) {
+        OpenUrl(QUrl::fromLocalFile(helpFile).toString());
+        return;
+    }
+    if (!FormEncoderHelp)
+        FormEncoderHelp = Host.Secondaries->Add(
+            new TFormTextView(Strings.Main.gbFFmpegParams, AppParams.MonospaceFont, Host.Window),
+            false, [this](const TAppStrings& strings) {
+                FormEncoderHelp->setWindowTitle(strings.Main.gbFFmpegParams);
+            });
+    // The encoder may take long to answer: asked off the window's thread.
+    Host.Work->Run<QString>(
+        {Host.Window, FormEncoderHelp}, [ffmpeg] { return EncoderLongHelp(ffmpeg); },
+        [this](const QString& help) {
+            FormEncoderHelp->SetText(help);
+            FormEncoderHelp->show();
+            FormEncoderHelp->raise();
+        });
+}
+
+void TWindowLaunchers::ShowToolsInfo() {
+    if (!FormToolsInfo)
+        FormToolsInfo = Host.Secondaries->Add(
+            new TFormToolsInfo(Strings, AppParams.MonospaceFont, Host.Window), true);
+    // The encoder is asked for its version: off the window's thread.
+    Host.Work->Run<QString>(
+        {Host.Window, FormToolsInfo},
+        [ffmpeg = GetFFmpegExe(AppParams), mediaInfo = GetMediaInfoDll(AppParams)] {
+            return ToolsReport(ffmpeg, mediaInfo, 18);
+        },
+        [this](const QString& report) {
+            FormToolsInfo->SetText(report);
+            FormToolsInfo->show();
+            FormToolsInfo->raise();
+        });
+}
+
+void TWindowLaunchers::CheckUpdate() {
+    if (!FormCheckUpdate)
+        FormCheckUpdate = Host.Secondaries->Add(
+            new TFormCheckUpdate(Strings, AppParams.MonospaceFont, Host.Window), false);
+    FormCheckUpdate->Open();
+}
+
+void TWindowLaunchers::CreateShortcut() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    // A portable copy's own picture, else the icon an installed program put in the icon theme.
+    QString icon = AppDir + u"/zorvane.png"_s;
+    if (!QFileInfo(icon).isFile())
+        icon = AppParams.Installed ? u"net.zorvane.zorvane"_s : QString();
+    if (CreateDesktopShortcut(desktop, QCoreApplication::applicationFilePath(), ProductTitle(),
+                              icon) == TShortcutResult::NoDesktopFolder)
+        ShowWarning(Host.Window, Strings.Main.NoDesktopFolder);
+}
+
+void TWindowLaunchers::ShowHideOptions() {
+    if (!FormOptions) {
+        TOptionsHost host;
+        host.Settings = [this] { return Host.SettingsFile->Current(); };
+        host.Apply = [this](const TProgramSettings& s) {
+            Host.SettingsFile->Program() = s;
+            Host.List->ApplySettings(s);
+            AppParams.OpenFileAfterIconClick = s.OpenFileAfterIconClick;
+            AppParams.FileAnalysis = s.FileAnalysis;
+        };
+        host.Languages = [this]() -> const TLangIniList& { return *Host.Languages; };
+        host.LanguageIni = [] { return AppParams.LanguageIni; };
+        host.SwitchLanguage = Host.SwitchLanguage;
+        host.CreateShortcut = [this] { CreateShortcut(); };
+        FormOptions =
+            Host.Secondaries->Add(new TFormOptions(Strings, std::move(host),
+                                                   Actions.actShowOptions->shortcut(), Host.Window),
+                                  true);
+    }
+    if (FormOptions->isVisible()) {
+        FormOptions->hide();
+        return;
+    }
+    FormOptions->show();
+    FormOptions->raise();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TBackground;
+class TFileListPanel;
+class TFormAbout;
+class TFormCheckUpdate;
+class TFormOptions;
+class TFormTextView;
+class TFormToolsInfo;
+class TLangIniList;
+class TSecondaryWindows;
+class TSettingsFileController;
+struct TAppStrings;
+struct TMainActions;
+
+// The windows the main window opens on request (about, options, tools, update check, the
+// encoder's own help, the audio bit rate reference) and the web pages of the help menu. Each
+// window is made when first asked for; whatever needs the encoder is asked off the window's
+// thread.
+class TWindowLaunchers : public QObject {
+    Q_OBJECT
+
+public:
+    struct THost {
+        QWidget* Window = nullptr;
+        TSecondaryWindows* Secondaries = nullptr;
+        const TBackground* Work = nullptr;
+        TSettingsFileController* SettingsFile = nullptr;
+        TFileListPanel* List = nullptr;
+        const TLangIniList* Languages = nullptr;
+        std::function<void(const QString& nativeName)> SwitchLanguage;
+    };
+
+    TWindowLaunchers(const TAppStrings& strings, const TMainActions& actions, THost host,
+                     QObject* parent);
+
+    void ShowEncoderHelp();
+    void ShowAudioBitrateReference();
+    static void OpenUrl(const QString& address);
+
+private:
+    void ShowAbout();
+    void ShowToolsInfo();
+    void CheckUpdate();
+    void ShowHideOptions();
+    void CreateShortcut();
+
+    const TAppStrings& Strings;
+    const TMainActions& Actions;
+    THost Host;
+    TFormAbout* FormAbout = nullptr;
+    TFormTextView* FormEncoderHelp = nullptr;
+    TFormToolsInfo* FormToolsInfo = nullptr;
+    TFormCheckUpdate* FormCheckUpdate = nullptr;
+    TFormOptions* FormOptions = nullptr;
+};
