@@ -36,6 +36,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -443,7 +445,7 @@ TEST_F(FormMainTest, StayOnTopKeepsSecondaryWindowsOnTop) {
     EXPECT_EQ(about->parentWidget(), form.get());
     for (bool expected : {true, false}) {
         form->Action(u"actStayOnTop"_s)->trigger();
-        EXPECT_EQ(form->StayOnTop(), expected);
+        EXPECT_EQ(form->Action(u"actStayOnTop"_s)->isChecked(), expected);
         EXPECT_EQ(bool(form->windowFlags() & Qt::WindowStaysOnTopHint), expected);
         for (QWidget* window : form->SecondaryWindows()) {
             EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -656,9 +658,24 @@ TEST_F(FormMainTest, ColouredTextsReadOnADarkPalette) {
 TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
     WriteFile(AppFile(u"lang/Testish.ini"_s),
               "[INFO]\r\nLangName_InEnglish=Testish\r\nLangName_Native=Testisch\r\n"
-              "[MAIN]\r\nlblAudioVolume=Lautstaerke:\r\n");
+              "[MAIN]\r\nlblAudioVolume=Lautstaerke:\r\nactStayOnTop=Oben bleiben\r\n");
     auto form = Open();
     form->show();
+    // The tool bar's buttons that show only their picture say their action's name.
+    const auto pictureButtons = [&] {
+        QList<QToolButton*> buttons;
+        for (auto* button : form->findChild<QToolBar*>(u"tbMain"_s)->findChildren<QToolButton*>())
+            if (button->toolButtonStyle() == Qt::ToolButtonIconOnly && button->defaultAction())
+                buttons.append(button);
+        return buttons;
+    };
+    ASSERT_EQ(pictureButtons().size(), 3);
+    for (QToolButton* button : pictureButtons()) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(QAccessible::Name), button->defaultAction()->iconText());
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << button->objectName().toStdString();
+    }
     for (const char* action : {"actShowOptions", "actShowHideFileInfo", "actAbout"})
         form->Action(QLatin1StringView(action))->trigger();
     QStringList windows{form->objectName()};
@@ -686,6 +703,7 @@ TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
     EXPECT_FALSE(english.isEmpty());
     form->SwitchLanguage(u"Testisch"_s);
     EXPECT_EQ(volume->accessibleName(), u"Lautstaerke");
+    EXPECT_EQ(form->findChild<QToolButton*>(u"btnStayOnTop"_s)->accessibleName(), u"Oben bleiben");
 }
 
 // At the window's first size, 934 x 712, every caption and list fits in every shipped language,

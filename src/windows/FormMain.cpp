@@ -15,6 +15,7 @@
 #include "windows/BatchController.h"
 #include "windows/FooterEstimate.h"
 #include "windows/ListActions.h"
+#include "windows/MainChrome.h"
 #include "windows/ProfileController.h"
 #include "windows/SettingsArea.h"
 #include "windows/SettingsFileController.h"
@@ -85,7 +86,6 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     setMinimumSize(650, 400);
     resize(SizeOnScreen({934, 712}, minimumSize(),
                         screen() ? screen()->availableGeometry().size() : QSize()));
-    StayOnTopEnabled = false;
     Cache = std::make_unique<TAnalysisCache>();
     Model = new TEncoderSettingsModel(this);
     AppStrings = std::make_unique<TAppStrings>();
@@ -168,9 +168,8 @@ void TFormMain::PrepareControls() {
     AppParams.MonospaceFont = ChooseMonospaceFont(QFontDatabase::families());
 
     Act.Create(this);
-    CreateMenus();
-    CreateToolbar();
-    CreateTray();
+    Menus = BuildMenus(*this, Act);
+    Tray = new TTrayControl(*this, Act, *Secondaries, [this] { InitControls(); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -260,7 +259,7 @@ void TFormMain::ConnectPanels() {
     connect(Output, &TOutputPanel::OutDirChoiceChanged, this, [this] { InitControls(); });
     connect(List->View(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         InitControls();
-        popLv->popup(List->View()->viewport()->mapToGlobal(at));
+        Menus.ListMenu->popup(List->View()->viewport()->mapToGlobal(at));
     });
     connect(List, &TFileListPanel::ListChanged, this, [this] {
         if (!Area->Updating())
@@ -270,7 +269,7 @@ void TFormMain::ConnectPanels() {
     connect(List, &TFileListPanel::CurrentRowChanged, this,
             [this] { Guarded(this, [this] { UpdateCbAudioTrackNo(); }); });
     connect(List, &TFileListPanel::HeaderMenuRequested, this,
-            [this](const QPoint& at) { popColumns->popup(at); });
+            [this](const QPoint& at) { Menus.ColumnsMenu->popup(at); });
 }
 
 TGridInfo TFormMain::GridInfo() const {
@@ -340,6 +339,7 @@ void TFormMain::SetLang() {
     Area->ReadControls();
     Area->SetLang(*AppStrings);
     Act.SetLang(*AppStrings);
+    NamePictureButtons(Menus.ToolBar);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         if (const QString* text = FindCatalogText(*AppStrings, u"Main."_s + menu->objectName()))
             menu->setTitle(*text);
@@ -351,8 +351,8 @@ void TFormMain::SetLang() {
 }
 
 void TFormMain::SetUnlocked(bool unlocked) {
-    for (QWidget* w : std::initializer_list<QWidget*>{tbMain, List->View(), Output, Area->Video(),
-                                                      Area->Audio(), Area->Advanced()})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             Menus.ToolBar, List->View(), Output, Area->Video(), Area->Audio(), Area->Advanced()})
         w->setEnabled(unlocked);
     for (QAction* action : Act.All())
         action->setEnabled(unlocked);
@@ -416,8 +416,7 @@ void TFormMain::FormClose() {
     ClosedOnce = true;
     setAcceptDrops(false);
     SettingsFile->Save();
-    if (ti)
-        ti->hide();
+    Tray->Hide();
 }
 
 void TFormMain::CloseForSystem() {

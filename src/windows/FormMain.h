@@ -11,6 +11,7 @@
 #include "localisation/LangIniList.h"
 #include "windows/DesktopSession.h"
 #include "windows/MainActions.h"
+#include "windows/MainChrome.h"
 #include "windows/SecondaryWindows.h"
 #include "windows/Widgets.h"
 
@@ -78,7 +79,6 @@ public:
     void SetEncoders(const TEncoderList& encoders);
     // The encoder settings the window works with.
     const TEncoderSettingsModel& SettingsModel() const { return *Model; }
-    bool StayOnTop() const { return StayOnTopEnabled; }
     const TMainActions& Actions() const { return Act; }
     // The action of that object name (null for none).
     QAction* Action(const QString& name) const { return Act.ByName(name); }
@@ -131,9 +131,6 @@ private:
     void PrepareControls();
     void CreateControllers();
     void ConnectActions();
-    void CreateMenus();
-    void CreateToolbar();
-    void CreateTray();
     void ConnectPanels();
     void SetDefaultParams();
     void ApplySettings(const TEncoderSettings& settings);
@@ -145,10 +142,6 @@ private:
     // Runs handler when the action fires; a failure shows a message instead of escaping.
     void OnAction(QAction* action, std::function<void()> handler);
 
-    void actStayOnTopExecute();
-    void actMinimizeToTrayExecute();
-    void actShowHideMainWindowExecute();
-    void actBrowseOutDirExecute();
     void actEscExecute();
     void AskEncoders();
     void UpdateCbAudioTrackNo();
@@ -174,19 +167,15 @@ private:
     TFooterEstimate* Estimate = nullptr;
     TEncoderSettingsModel* Model = nullptr;
     TSettingsArea* Area = nullptr;
+    TMainMenus Menus;
+    TTrayControl* Tray = nullptr;
     TLangIniList LanguageList;
     bool SystemLanguageFirst_ = true;
     bool ConversionRunning = false;
-    bool StayOnTopEnabled = false;
     bool ClosedOnce = false;
 
     TFileListPanel* List = nullptr;
     TBatchController* Batch = nullptr;
     TOutputPanel* Output = nullptr;
-    QSystemTrayIcon* ti = nullptr;
-    QMenu* popTi = nullptr;
-    QMenu* popLv = nullptr;
-    QMenu* popColumns = nullptr;
-    QToolBar* tbMain = nullptr;
     TFormPreview* FormPreview = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "windows/DesktopShell.h"
 #include "windows/FormMain.h"
 #include "windows/ListActions.h"
+#include "windows/MainChrome.h"
 #include "windows/SettingsArea.h"
 #include "windows/SettingsFileController.h"
 #include "windows/Widgets.h"
@@ -77,10 +78,7 @@ void TFormMain::CreateBatch(const TBusAddresses& buses) {
             EnableAll();
     };
     host.TrayMessage = [this](const QString& summary, const QString& body) {
-        if (ti && QSystemTrayIcon::isSystemTrayAvailable()) {
-            ti->show();
-            ti->showMessage(summary, body);
-        }
+        Tray->Message(summary, body);
     };
     Batch = new TBatchController(*AppStrings, std::move(host), buses, this);
     connect(Batch, &TBatchController::Finished, this, &TFormMain::BatchFinished);

@@ -1,11 +1,15 @@
 #include "windows/panels/OutputPanel.h"
 
 #include "app/ProgramSettings.h"
+#include "core/AppParams.h"
 #include "encoding/SettingsControls.h"
 #include "localisation/AppStrings.h"
 #include "windows/Widgets.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +22,12 @@ TOutputPanel::TOutputPanel(const TAppStrings& strings, QAction* browse, QAction*
                            QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("pnMid"));
+    connect(browse, &QAction::triggered, this, [this] {
+        const QString start = QFileInfo(OutDir()).isDir() ? OutDir() : AppDir;
+        const QString dir = QFileDialog::getExistingDirectory(this, QString(), start);
+        if (!dir.isEmpty())
+            SetOutDir(dir);
+    });
     setFixedHeight(82);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
