@@ -75,7 +75,7 @@ TEST_F(FileListWindowTest, ADozenFilesAreAddedAnalysedAndTotalled) {
     EXPECT_FALSE(row(u"clip.flv"_s).Audio.isEmpty());
     EXPECT_GT(row(u"videoonly.mp4"_s).DurationMs, 0); // the full analysis gives video its time
     EXPECT_TRUE(row(u"empty.mp4"_s).Video.isEmpty()); // "Ready" with empty cells
-    const TGridInfo g = Form->GridInfo();
+    const TGridInfo g = Form->FileList()->GridInfo();
     EXPECT_EQ(g.RowCount, 12);
     EXPECT_EQ(g.CheckedCount, 12);
     EXPECT_TRUE(Form->Action(u"actConvert"_s)->isEnabled());

@@ -245,13 +245,13 @@ TEST_F(FormMainTest, ActionsOnAnEmptyList) {
     EXPECT_TRUE(form->findChild<QWidget*>(u"edOutDir"_s)->isEnabled());
 
     // Locked while a batch runs; profiles are then only shown, never loaded.
-    form->DisableAll();
+    form->SetLocked(true);
     EXPECT_FALSE(enabled("actAddFiles"));
     EXPECT_FALSE(enabled("actEsc"));
     EXPECT_FALSE(form->findChild<QWidget*>(u"pnAudio"_s)->isEnabled());
     Control<QComboBox>(*form, "cbAudioCodec"); // still there
     Control<QComboBox>(*form, "cbProfileNew")->setCurrentIndex(1);
-    form->EnableAll();
+    form->SetLocked(false);
     EXPECT_TRUE(enabled("actAddFiles"));
     EXPECT_FALSE(enabled("actConvert"));
     EXPECT_TRUE(enabled("actBrowseOutDir"));
@@ -334,10 +334,10 @@ TEST_F(FormMainTest, EscClosesOnlyWhenAllowed) {
     ASSERT_TRUE(ini.Save());
     auto form = Open();
     Activate(form.get());
-    form->DisableAll(); // never during a conversion
+    form->SetLocked(true); // never during a conversion
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_TRUE(form->isVisible());
-    form->EnableAll();
+    form->SetLocked(false);
     QTest::keyClick(form.get(), Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
 }

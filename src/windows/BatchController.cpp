@@ -5,12 +5,15 @@
 #include "core/Product.h"
 #include "localisation/AppStrings.h"
 #include "windows/DesktopSession.h"
+#include "windows/MainActions.h"
 #include "windows/SecondaryWindows.h"
+#include "windows/Widgets.h"
 #include "windows/dialogs/FormErrors.h"
 #include "windows/dialogs/FormProgress.h"
 #include "windows/panels/FileListModel.h"
 #include "windows/panels/FileListPanel.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,8 +34,8 @@ QString NameOf(const QString& path) {
 
 } // namespace
 
-TBatchController::TBatchController(const TAppStrings& strings, THost host,
-                                   const TBusAddresses& buses, QObject* parent)
+TBatchController::TBatchController(const TAppStrings& strings, const TMainActions& actions,
+                                   THost host, const TBusAddresses& buses, QObject* parent)
     : QObject(parent), Strings(strings), Host(std::move(host)),
       Progress(*Host.Secondaries->Add(
           new TFormProgress(strings, AppParams.MonospaceFont, Host.Window), true)),
@@ -40,6 +43,17 @@ TBatchController::TBatchController(const TAppStrings& strings, THost host,
           new TFormErrors(strings, Log, AppParams.MonospaceFont, Host.Window), false)),
       Pool(std::make_unique<QThreadPool>()), Calls(new TCallRelay(this)) {
     CreateDesktopSession(buses);
+    const auto on = [this](QAction* action, std::function<void()> handler) {
+        connect(action, &QAction::triggered, this,
+                [this, handler = std::move(handler)] { Guarded(Host.Window, handler); });
+    };
+    on(actions.actConvert, [this] { StartFromList(QString()); });
+    on(actions.actSaveBat, [this] { ChooseScript(); });
+    on(actions.actShowProgressWindow, [this] {
+        Progress.show();
+        Progress.raise();
+    });
+    on(actions.actShowHideFormErrors, [this] { Errors.setVisible(!Errors.isVisible()); });
     Pool->setMaxThreadCount(1);
     // The overall figures change slowly: twice a second is enough, whatever the encoders write.
     Overall = new QTimer(this);

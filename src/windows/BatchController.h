@@ -20,6 +20,7 @@ class TFileListPanel;
 class TFormErrors;
 class TFormProgress;
 class TLauncherEntry;
+struct TMainActions;
 class TSecondaryWindows;
 class TSettingsFileController;
 class TSleepInhibitor;
@@ -66,8 +67,10 @@ public:
         std::function<void(const QString& summary, const QString& body)> TrayMessage;
     };
 
-    TBatchController(const TAppStrings& strings, THost host, const TBusAddresses& buses,
-                     QObject* parent = nullptr);
+    // Converting, writing a script and showing the progress window and the error log are the
+    // controller's own actions.
+    TBatchController(const TAppStrings& strings, const TMainActions& actions, THost host,
+                     const TBusAddresses& buses, QObject* parent = nullptr);
     ~TBatchController() override;
 
     // How the computer is powered off after a batch; tests record the call instead.
@@ -115,6 +118,7 @@ Q_SIGNALS:
     void Finished(const TBatchResult& result);
 
 private:
+    void ChooseScript();
     TBatchRequest WindowRequest(const TBatchOptions& options) const;
     TBatchRequest RequestFromList(QList<int>& modelRows) const;
     TBatchEngineConfig EngineConfig(const TBatchRequest& request) const;

@@ -19,6 +19,7 @@
 #include "windows/panels/FileListPanel.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,6 +112,20 @@ bool TBatchController::StartFromList(const QString& scriptFileName) {
             Guarded(Host.Window, [&] { Proceed(request, modelRows, found, scriptFileName); });
         });
     return true;
+}
+
+// The script the user names; its ending (or the filter chosen) says which kind.
+void TBatchController::ChooseScript() {
+    QString selected;
+    const QString shell = DialogFilter(Strings.Main.dlgSaveSH_Filter, u"*.sh *.SH"_s);
+    const QString batch = DialogFilter(Strings.Main.dlgSaveBAT_Filter, u"*.bat *.BAT"_s);
+    QString file = QFileDialog::getSaveFileName(Host.Window, QString(), Host.InitialDir(),
+                                                shell + u";;"_s + batch, &selected);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += selected == batch ? u".bat"_s : u".sh"_s;
+    StartFromList(file);
 }
 
 bool TBatchController::Proceed(const TBatchRequest& request, const QList<int>& modelRows,

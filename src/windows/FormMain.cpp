@@ -93,7 +93,7 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     Secondaries = new TSecondaryWindows(this);
     connect(this, &TFormMain::LanguageChanged, Secondaries, &TSecondaryWindows::LanguageChanged);
 
-    SystemLanguageFirst_ = TSettingsFileController::StartUp(options.AppDir);
+    const bool systemLanguageFirst = TSettingsFileController::StartUp(options.AppDir);
     setWindowTitle(ProductTitle());
     TSettingsFileController::THost file;
     file.ReadWindow = [this](TProgramSettings& s) { ReadWindowSettings(s); };
@@ -103,12 +103,12 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
         return Model->Current();
     };
     SettingsFile = std::make_unique<TSettingsFileController>(*AppStrings, std::move(file), this);
-    SettingsFile->ChooseLanguage(LanguageList, SystemLanguageFirst_);
+    SettingsFile->ChooseLanguage(LanguageList, systemLanguageFirst);
     PrepareControls();
     CreateBatch(options.Buses);
-    List->ApplySettings(Program());
-    SetDefaultParams();
-    ShowColumnStates();
+    List->ApplySettings(SettingsFile->Program());
+    Area->ShowDefaults(SettingsFile->Program().DefaultVideoCodecIndex);
+    Act.ShowColumnStates(SettingsFile->Program());
 
     ListActions->SetInitialDir(AppDir);
     QDir().mkpath(AppParams.ProfilesDir); // a failure only means profiles cannot be saved
@@ -120,7 +120,7 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     SetLang();
     InitControls();
     ProfileControl->Refill();
-    AskEncoders();
+    Area->AskEncoders();
 
     // A file named on the command line joins the list; a folder or anything further does not.
     const QString first = options.Arguments.value(0);
@@ -131,26 +131,8 @@ void TFormMain::FormCreate(const TFormMainOptions& options) {
     QTimer::singleShot(0, this, [this] { Guarded(this, [this] { Batch->OfferRecovery(); }); });
 }
 
-// Which encoders the encoder program has, asked off the window's thread: the codecs it lacks are
-// greyed on the MP4 / MKV / WebM page when the answer comes.
-void TFormMain::AskEncoders() {
-    const QString ffmpeg = GetFFmpegExe(AppParams);
-    if (ffmpeg.isEmpty())
-        return;
-    List->Pool()->start([this, calls = Calls, ffmpeg] {
-        const TEncoderList encoders = EncodersOf(ffmpeg);
-        calls->Post([this, encoders] {
-            if (!Model->Encoders().Known)
-                SetEncoders(encoders);
-        });
-    });
-}
-
 void TFormMain::SetEncoders(const TEncoderList& encoders) {
-    Model->SetEncoders(encoders);
-    Area->Video()->SetEncoders(encoders);
-    Area->Audio()->SetEncoders(encoders);
-    InitControls();
+    Area->SetEncoders(encoders);
 }
 
 void TFormMain::SwitchLanguage(const QString& nativeName) {
@@ -183,6 +165,7 @@ void TFormMain::PrepareControls() {
     layout->addWidget(Output);
     Area = new TSettingsArea(*AppStrings, *Model, *Secondaries,
                              LoadFourccTags(AppParams.FourccTagsFile), central);
+    Area->AttachList(List, Cache.get(), Work.get());
     layout->addWidget(Area);
     Secondaries->Follow(Output);
     Secondaries->Follow(List);
@@ -206,13 +189,16 @@ void TFormMain::CreateControllers() {
     TProfileController::THost profiles;
     profiles.Current = [this]() -> const TEncoderSettings& { return Model->Current(); };
     profiles.Read = read;
-    profiles.Apply = [this](const TEncoderSettings& settings) { ApplySettings(settings); };
+    profiles.Apply = [this](const TEncoderSettings& settings) {
+        Area->Apply(settings);
+        InitControls();
+    };
     profiles.ApplyDefaults = [this] {
-        SetDefaultParams();
+        Area->ShowDefaults(SettingsFile->Program().DefaultVideoCodecIndex);
         InitControls();
     };
     profiles.Context = [this] {
-        return TProfileContext{*AppStrings, Program().DefaultVideoCodecIndex,
+        return TProfileContext{*AppStrings, SettingsFile->Program().DefaultVideoCodecIndex,
                                Area->Advanced()->ResolutionItemCount()};
     };
     ProfileControl =
@@ -233,6 +219,13 @@ void TFormMain::CreateControllers() {
     launchers.List = List;
     launchers.Languages = &LanguageList;
     launchers.SwitchLanguage = [this](const QString& name) { SwitchLanguage(name); };
+    launchers.Model = Model;
+    launchers.Cache = Cache.get();
+    launchers.Environment = [this] { return BuilderEnvironment(); };
+    launchers.ApplySettings = [this](const TEncoderSettings& settings) {
+        Area->Apply(settings);
+        InitControls();
+    };
     Launchers = new TWindowLaunchers(*AppStrings, Act, std::move(launchers), this);
 
     TFooterEstimate::THost estimate;
@@ -267,40 +260,18 @@ void TFormMain::ConnectPanels() {
     });
     // Before the list's actions see the new row: the command line reads the track chosen here.
     connect(List, &TFileListPanel::CurrentRowChanged, this,
-            [this] { Guarded(this, [this] { UpdateCbAudioTrackNo(); }); });
+            [this] { Guarded(this, [this] { Area->ShowAudioTracks(); }); });
+    connect(Area, &TSettingsArea::TracksShown, this, [this] { Launchers->UpdatePreview(); });
     connect(List, &TFileListPanel::HeaderMenuRequested, this,
             [this](const QPoint& at) { Menus.ColumnsMenu->popup(at); });
-}
-
-TGridInfo TFormMain::GridInfo() const {
-    return List->GridInfo();
-}
-
-int TFormMain::SelectedRow() const {
-    return List->CurrentRow();
-}
-
-void TFormMain::SetDefaultParams() {
-    Model->Set(DefaultEncoderSettings(*AppStrings, Program().DefaultVideoCodecIndex));
-    Area->ShowSettings();
-}
-
-void TFormMain::ApplySettings(const TEncoderSettings& settings) {
-    Model->Set(settings);
-    Area->ShowSettings();
-    Area->ReadControls(); // the controls' own ranges apply to what a profile held
-    InitControls();
-}
-
-TProgramSettings& TFormMain::Program() {
-    return SettingsFile->Program();
 }
 
 void TFormMain::InitControls() {
     Area->ShowStates();
     if (!ConversionRunning) {
-        Act.ApplyStates(MainActionsEnabled(GridInfo(), SelectedRow(), Output->OutDirChosen()));
-        Act.actEsc->setEnabled(EscClosesWindow(Program().EscExit, false));
+        Act.ApplyStates(
+            MainActionsEnabled(List->GridInfo(), List->CurrentRow(), Output->OutDirChosen()));
+        Act.actEsc->setEnabled(EscClosesWindow(SettingsFile->Program().EscExit, false));
     }
     Act.actExploreDirectory->setText(
         ExploreDirectoryCaption(*AppStrings, List->CurrentDirectory()));
@@ -308,29 +279,12 @@ void TFormMain::InitControls() {
                                                    : AppStrings->Main.actShowMainWindow);
     if (Estimate)
         Estimate->Renew(); // settings, checks and analyses all change the estimate
-    UpdatePreview();
-}
-
-// Qt's own texts (file dialogs, standard buttons) from Qt's translation of the chosen language,
-// where the system has one.
-void TFormMain::ApplyQtTranslation() {
-    if (QtTranslator) {
-        QCoreApplication::removeTranslator(QtTranslator.get());
-        QtTranslator.reset();
-    }
-    const QLocale locale = LocaleForLanguageFile(AppParams.LanguageIni);
-    if (locale.language() == QLocale::English)
-        return;
-    auto translator = std::make_unique<QTranslator>();
-    if (translator->load(locale, u"qtbase"_s, u"_"_s,
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QCoreApplication::installTranslator(translator.get());
-        QtTranslator = std::move(translator);
-    }
+    if (Launchers)
+        Launchers->UpdatePreview();
 }
 
 void TFormMain::SetLang() {
-    ApplyQtTranslation();
+    InstallQtTranslation(QtTranslator, AppParams.LanguageIni);
     setWindowTitle(ProductTitle());
     SetUnexpectedErrorText(AppStrings->Main.UnexpectedError);
     Q_EMIT LanguageChanged(*AppStrings);
@@ -350,21 +304,15 @@ void TFormMain::SetLang() {
         NameControlsFromLabels(window);
 }
 
-void TFormMain::SetUnlocked(bool unlocked) {
+void TFormMain::SetLocked(bool locked) {
+    const bool unlocked = !locked;
     for (QWidget* w : std::initializer_list<QWidget*>{
              Menus.ToolBar, List->View(), Output, Area->Video(), Area->Audio(), Area->Advanced()})
         w->setEnabled(unlocked);
     for (QAction* action : Act.All())
         action->setEnabled(unlocked);
-}
-
-void TFormMain::DisableAll() {
-    SetUnlocked(false);
-}
-
-void TFormMain::EnableAll() {
-    SetUnlocked(true);
-    InitControls();
+    if (unlocked)
+        InitControls();
 }
 
 // The window's own part of the settings file.
@@ -401,13 +349,7 @@ void TFormMain::ShowWindowSettings(const TProgramSettings& s) {
     if (QFileInfo(s.LastDir).isDir())
         ListActions->SetInitialDir(s.LastDir);
     Area->SetExpanded(s.ConversionSettingsExpanded);
-    ShowColumnStates();
-}
-
-void TFormMain::ShowColumnStates() {
-    for (int i = 0; i < ListColumnCount; ++i)
-        if (QAction* action = Act.actColVisible[size_t(i)])
-            action->setChecked(Program().Columns[size_t(i)].Visible);
+    Act.ShowColumnStates(s);
 }
 
 void TFormMain::FormClose() {
@@ -454,30 +396,4 @@ void TFormMain::dropEvent(QDropEvent* event) {
 
 void TFormMain::AddDropped(const QStringList& names) {
     ListActions->AddDropped(names);
-}
-
-// The selected file's full analysis: kept from when it was added when it is unchanged, else made
-// now off the window's thread; the chooser is refilled when it arrives.
-void TFormMain::UpdateCbAudioTrackNo() {
-    const QString path = List->CurrentPath();
-    if (path.isEmpty())
-        return;
-    if (const std::optional<TVideoFileInfo> kept = Cache->Find(path)) {
-        Area->SetAudioTrackItems(AudioTrackItems(*kept, *AppStrings));
-        Area->ReadControls();
-        UpdatePreview();
-        return;
-    }
-    const QString ffmpeg = GetFFmpegExe(AppParams);
-    const QString mediaInfo = AppParams.MediaInfoDll;
-    TAnalysisCache* cache = Cache.get();
-    // The list waits for its pool before it goes, and it goes before this window's relay.
-    List->Pool()->start([this, calls = Calls, cache, path, ffmpeg, mediaInfo] {
-        TVideoFileInfo info;
-        GetVideoFileInfoCached(*cache, path, ffmpeg, mediaInfo, info);
-        calls->Post([this, path] {
-            if (List && List->CurrentPath() == path && Cache->Find(path))
-                UpdateCbAudioTrackNo();
-        });
-    });
 }

@@ -73,7 +73,6 @@ public:
     ~TFormMain() override;
 
     const TAppStrings& Strings() const { return *AppStrings; }
-    bool SystemLanguageFirst() const { return SystemLanguageFirst_; }
     // The encoders the encoder program has (asked at start; tests set them): the settings
     // panels grey what it lacks, a batch that needs it is refused.
     void SetEncoders(const TEncoderList& encoders);
@@ -83,13 +82,9 @@ public:
     // The action of that object name (null for none).
     QAction* Action(const QString& name) const { return Act.ByName(name); }
 
-    // The counts of the file list (empty until the list holds rows).
-    TGridInfo GridInfo() const;
-    int SelectedRow() const;
-
     void InitControls();
-    void DisableAll();
-    void EnableAll();
+    // Locked while a batch runs: the settings, the list and the actions take no input.
+    void SetLocked(bool locked);
     void SetLang();
 
     // The language switch: the language file of that native name, applied to every window.
@@ -132,26 +127,14 @@ private:
     void CreateControllers();
     void ConnectActions();
     void ConnectPanels();
-    void SetDefaultParams();
-    void ApplySettings(const TEncoderSettings& settings);
     void ReadWindowSettings(TProgramSettings& s) const;
     void ShowWindowSettings(const TProgramSettings& s);
-    void ShowColumnStates();
-    void SetUnlocked(bool unlocked);
-    TProgramSettings& Program();
     // Runs handler when the action fires; a failure shows a message instead of escaping.
     void OnAction(QAction* action, std::function<void()> handler);
 
     void actEscExecute();
-    void AskEncoders();
-    void UpdateCbAudioTrackNo();
-    void actSaveBATExecute();
-    void actPreviewExecute();
-    void UpdatePreview();
     TBuilderEnvironment BuilderEnvironment() const;
     void CreateBatch(const TBusAddresses& buses);
-
-    void ApplyQtTranslation();
 
     std::unique_ptr<TAppStrings> AppStrings;
     std::unique_ptr<QTranslator> QtTranslator; // Qt's own texts in the chosen language
@@ -170,12 +153,10 @@ private:
     TMainMenus Menus;
     TTrayControl* Tray = nullptr;
     TLangIniList LanguageList;
-    bool SystemLanguageFirst_ = true;
     bool ConversionRunning = false;
     bool ClosedOnce = false;
 
     TFileListPanel* List = nullptr;
     TBatchController* Batch = nullptr;
     TOutputPanel* Output = nullptr;
-    TFormPreview* FormPreview = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "encoding/EncoderCaps.h"
 #include "windows/Background.h"
 #include "windows/FormMain.h"
+#include "windows/SettingsFileController.h"
 #include "windows/Widgets.h"
 #include "windows/dialogs/FormAbout.h"
 #include "windows/dialogs/FormCheckUpdate.h"
@@ -50,13 +51,13 @@ void TFormMain::ConnectActions() {
     for (int i = 0; i < ListColumnCount; ++i)
         if (QAction* action = Act.actColVisible[size_t(i)])
             connect(action, &QAction::toggled, this, [this, i](bool on) {
-                Program().Columns[size_t(i)].Visible = on;
+                SettingsFile->Program().Columns[size_t(i)].Visible = on;
                 if (List)
                     List->SetColumnVisible(i, on);
             });
 }
 
 void TFormMain::actEscExecute() {
-    if (EscClosesWindow(Program().EscExit, ConversionRunning))
+    if (EscClosesWindow(SettingsFile->Program().EscExit, ConversionRunning))
         close();
 }

@@ -66,46 +66,19 @@ void TFormMain::CreateBatch(const TBusAddresses& buses) {
             SetEncoders(encoders);
     };
     host.ProfileContext = [this] {
-        return TProfileContext{*AppStrings, Program().DefaultVideoCodecIndex,
+        return TProfileContext{*AppStrings, SettingsFile->Program().DefaultVideoCodecIndex,
                                Area->Advanced()->ResolutionItemCount()};
     };
     host.InitialDir = [this] { return ListActions->InitialDir(); };
     host.SetLocked = [this](bool locked) {
         ConversionRunning = locked;
-        if (locked)
-            DisableAll();
-        else
-            EnableAll();
+        SetLocked(locked);
     };
     host.TrayMessage = [this](const QString& summary, const QString& body) {
         Tray->Message(summary, body);
     };
-    Batch = new TBatchController(*AppStrings, std::move(host), buses, this);
+    Batch = new TBatchController(*AppStrings, Act, std::move(host), buses, this);
     connect(Batch, &TBatchController::Finished, this, &TFormMain::BatchFinished);
-    OnAction(Act.actConvert, [this] { Batch->StartFromList(QString()); });
-    OnAction(Act.actSaveBat, [this] { actSaveBATExecute(); });
-    OnAction(Act.actShowProgressWindow, [this] {
-        Batch->ProgressWindow().show();
-        Batch->ProgressWindow().raise();
-    });
-    OnAction(Act.actPreview, [this] { actPreviewExecute(); });
-    OnAction(Act.actShowHideFormErrors, [this] {
-        TFormErrors& errors = Batch->ErrorsWindow();
-        errors.setVisible(!errors.isVisible());
-    });
-}
-
-void TFormMain::actSaveBATExecute() {
-    QString selected;
-    const QString shell = DialogFilter(AppStrings->Main.dlgSaveSH_Filter, u"*.sh *.SH"_s);
-    const QString batch = DialogFilter(AppStrings->Main.dlgSaveBAT_Filter, u"*.bat *.BAT"_s);
-    QString file = QFileDialog::getSaveFileName(this, QString(), ListActions->InitialDir(),
-                                                shell + u";;"_s + batch, &selected);
-    if (file.isEmpty())
-        return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += selected == batch ? u".bat"_s : u".sh"_s;
-    Batch->StartFromList(file);
 }
 
 TBuilderEnvironment TFormMain::BuilderEnvironment() const {

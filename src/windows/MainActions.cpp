@@ -1,6 +1,7 @@
 #include "windows/MainActions.h"
 
 #include "app/MainWindowRules.h"
+#include "app/ProgramSettings.h"
 #include "localisation/AppStrings.h"
 
 #include <QAction>
@@ -195,4 +196,10 @@ void TMainActions::ApplyStates(const TMainActionStates& on) {
     };
     for (const auto& [action, enabled] : states)
         action->setEnabled(enabled);
+}
+
+void TMainActions::ShowColumnStates(const TProgramSettings& settings) const {
+    for (int i = 0; i < ListColumnCount; ++i)
+        if (QAction* action = actColVisible[size_t(i)])
+            action->setChecked(settings.Columns[size_t(i)].Visible);
 }

@@ -10,6 +10,7 @@ class QAction;
 class QWidget;
 struct TAppStrings;
 struct TMainActionStates;
+struct TProgramSettings;
 
 // The main window's actions, one member each, named as their objects are (the language files
 // use those names as keys). `Create` makes them all, with their shortcuts, owned by the window.
@@ -68,4 +69,6 @@ struct TMainActions {
     void SetLang(const TAppStrings& strings);
     // The states that follow the file list and the output options.
     void ApplyStates(const TMainActionStates& states);
+    // The column actions checked as the settings show their columns.
+    void ShowColumnStates(const TProgramSettings& settings) const;
 };

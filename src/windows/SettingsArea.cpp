@@ -1,14 +1,19 @@
 #include "windows/SettingsArea.h"
 
 #include "core/AppParams.h"
+#include "encoding/EncoderCaps.h"
 #include "encoding/EncoderSettingsModel.h"
 #include "encoding/ReferenceLists.h"
 #include "encoding/SettingsControls.h"
+#include "filelist/AnalysisCache.h"
+#include "filelist/FileList.h"
 #include "localisation/AppStrings.h"
+#include "windows/Background.h"
 #include "windows/SecondaryWindows.h"
 #include "windows/Widgets.h"
 #include "windows/panels/AdvancedPanel.h"
 #include "windows/panels/AudioPanel.h"
+#include "windows/panels/FileListPanel.h"
 #include "windows/panels/ProfilePanel.h"
 #include "windows/panels/VideoPanel.h"
 
@@ -74,6 +79,69 @@ TSettingsArea::TSettingsArea(const TAppStrings& strings, TEncoderSettingsModel& 
     });
 }
 
+void TSettingsArea::AttachList(TFileListPanel* list, TAnalysisCache* cache,
+                               const TBackground* work) {
+    List = list;
+    Cache = cache;
+    Work = work;
+}
+
+void TSettingsArea::ShowDefaults(int defaultVideoCodecIndex) {
+    Model.Set(DefaultEncoderSettings(*Strings, defaultVideoCodecIndex));
+    ShowSettings();
+}
+
+void TSettingsArea::Apply(const TEncoderSettings& settings) {
+    Model.Set(settings);
+    ShowSettings();
+    ReadControls();
+}
+
+void TSettingsArea::SetEncoders(const TEncoderList& encoders) {
+    Model.SetEncoders(encoders);
+    Video_->SetEncoders(encoders);
+    Audio_->SetEncoders(encoders);
+    Q_EMIT Edited();
+}
+
+// Which encoders the encoder program has, asked off the window's thread: the codecs it lacks are
+// greyed on the MP4 / MKV / WebM page when the answer comes.
+void TSettingsArea::AskEncoders() {
+    const QString ffmpeg = GetFFmpegExe(AppParams);
+    if (ffmpeg.isEmpty())
+        return;
+    Work->Run<TEncoderList>(
+        {}, [ffmpeg] { return EncodersOf(ffmpeg); },
+        [this](const TEncoderList& encoders) {
+            if (!Model.Encoders().Known)
+                Guarded(this, [&] { SetEncoders(encoders); });
+        });
+}
+
+void TSettingsArea::ShowAudioTracks() {
+    const QString path = List->CurrentPath();
+    if (path.isEmpty())
+        return;
+    if (const std::optional<TVideoFileInfo> kept = Cache->Find(path)) {
+        SetAudioTrackItems(AudioTrackItems(*kept, *Strings));
+        ReadControls();
+        Q_EMIT TracksShown();
+        return;
+    }
+    TAnalysisCache* cache = Cache;
+    Work->Run<bool>(
+        {},
+        [cache, path, ffmpeg = GetFFmpegExe(AppParams), mediaInfo = AppParams.MediaInfoDll] {
+            TVideoFileInfo info;
+            GetVideoFileInfoCached(*cache, path, ffmpeg, mediaInfo, info);
+            return true;
+        },
+        [this, path](bool) {
+            if (List->CurrentPath() == path && Cache->Find(path))
+                Guarded(this, [this] { ShowAudioTracks(); });
+        });
+}
+
 void TSettingsArea::ShowSettings() {
     Updating_ = true;
     const TEncoderSettings& settings = Model.Current();
@@ -105,6 +173,7 @@ void TSettingsArea::ShowStates() {
 }
 
 void TSettingsArea::SetAudioTrackItems(const QStringList& items) {
+    // Set while the window's state is applied: no edit of the user's.
     Updating_ = true;
     Advanced_->SetAudioTrackItems(items);
     Updating_ = false;

@@ -3,15 +3,18 @@
 #include "core/Product.h"
 #include "core/Types.h"
 #include "localisation/AppStrings.h"
+#include "localisation/LangIniList.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSet>
@@ -20,7 +23,10 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTextDocumentFragment>
+#include <QTranslator>
 #include <exception>
+
+using namespace Qt::StringLiterals;
 
 QComboBox* NewCombo(QWidget* parent, const char* name, bool editable) {
     auto* combo = Named(new QComboBox(parent), name);
@@ -294,4 +300,22 @@ QFont MonospaceFont(const TFontParams& params) {
     }
     font.setPointSize(params.Size > 0 ? params.Size : 9);
     return font;
+}
+
+// Qt's own texts (file dialogs, standard buttons) from Qt's translation of the chosen language,
+// where the system has one.
+void InstallQtTranslation(std::unique_ptr<QTranslator>& installed, const QString& languageIni) {
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    const QLocale locale = LocaleForLanguageFile(languageIni);
+    if (locale.language() == QLocale::English)
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(locale, u"qtbase"_s, u"_"_s,
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        installed = std::move(translator);
+    }
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class QLabel;
@@ -13,6 +14,7 @@ class QSpinBox;
 struct TAppStrings;
 struct TFontParams;
 class QFont;
+class QTranslator;
 
 // Small helpers shared by the windows: named controls, lists filled without side effects,
 // catalogue texts applied by name, and the one place where exceptions of an action end.
@@ -65,3 +67,7 @@ QFont MonospaceFont(const TFontParams& font);
 // A file dialog filter from a catalogue text such as "Ini files (*.INI)": the text without its
 // own pattern, then `patterns` in parentheses (Linux names are case-sensitive).
 QString DialogFilter(const QString& text, const QString& patterns);
+
+// Qt's own texts (file dialogs, standard buttons) in Qt's translation of the language of that
+// language file, where the system has one; `installed` holds the one installed now.
+void InstallQtTranslation(std::unique_ptr<QTranslator>& installed, const QString& languageIni);

@@ -7,6 +7,8 @@
 #include "core/Product.h"
 #include "encoding/AudioBitrateReference.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/EncoderSettingsModel.h"
+#include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "localisation/LangIniList.h"
 #include "windows/Background.h"
@@ -17,8 +19,10 @@
 #include "windows/dialogs/FormAbout.h"
 #include "windows/dialogs/FormCheckUpdate.h"
 #include "windows/dialogs/FormOptions.h"
+#include "windows/dialogs/FormPreview.h"
 #include "windows/dialogs/FormTextView.h"
 #include "windows/dialogs/FormToolsInfo.h"
+#include "windows/panels/FileListModel.h"
 #include "windows/panels/FileListPanel.h"
 
 #include <QAction>
@@ -26,6 +30,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -41,6 +46,7 @@ TWindowLaunchers::TWindowLaunchers(const TAppStrings& strings, const TMainAction
     on(actions.actToolsInfo, &TWindowLaunchers::ShowToolsInfo);
     on(actions.actCheckUpdate, &TWindowLaunchers::CheckUpdate);
     on(actions.actShowOptions, &TWindowLaunchers::ShowHideOptions);
+    on(actions.actPreview, &TWindowLaunchers::ShowHidePreview);
     const std::pair<QAction*, const char16_t*> links[] = {{actions.actHelp, QuickStartUrl},
                                                           {actions.actGoToHomePage, HomePageUrl},
                                                           {actions.actGoToDonation, DonationUrl},
@@ -158,4 +164,49 @@ void TWindowLaunchers::ShowHideOptions() {
     }
     FormOptions->show();
     FormOptions->raise();
+}
+
+void TWindowLaunchers::ShowHidePreview() {
+    if (!FormPreview) {
+        FormPreview = Host.Secondaries->Add(new TFormPreview(Strings, Host.Window), false);
+        connect(FormPreview, &TFormPreview::CropDragged, this, [this](const TCropEdges& crop) {
+            TEncoderSettings settings = Host.Model->Current();
+            settings.Advanced.CropTop = crop.Top;
+            settings.Advanced.CropBottom = crop.Bottom;
+            settings.Advanced.CropLeft = crop.Left;
+            settings.Advanced.CropRight = crop.Right;
+            Host.ApplySettings(settings);
+        });
+    }
+    if (FormPreview->isVisible()) {
+        FormPreview->hide();
+        return;
+    }
+    if (Host.List->CurrentRow() < 0 && Host.List->Model()->rowCount() > 0)
+        Host.List->View()->selectRow(0);
+    FormPreview->show();
+    FormPreview->raise();
+    UpdatePreview();
+}
+
+// The selected file as far as it is known: its analysis comes when it is made (the audio track
+// chooser asks for it), and the preview follows then.
+void TWindowLaunchers::UpdatePreview() {
+    if (!FormPreview || !FormPreview->isVisible())
+        return;
+    const QString path = Host.List->CurrentPath();
+    const std::optional<TVideoFileInfo> info =
+        path.isEmpty() ? std::nullopt : Host.Cache->Find(path);
+    FormPreview->FFmpeg = GetFFmpegExe(AppParams);
+    if (!info) {
+        FormPreview->ShowFile(QString(), 0, false);
+        return;
+    }
+    FormPreview->ShowFile(path, info->DurationSeconds(), info->NumberOfVideoStreams > 0);
+    const TEncoderSettings& settings = Host.Model->Current();
+    FormPreview->SetChain(
+        TArgumentBuilder(settings, *info, Strings, Host.Environment()).PictureChain());
+    const TAdvancedSettings& a = settings.Advanced;
+    FormPreview->SetCrop({a.CropTop, a.CropBottom, a.CropLeft, a.CropRight},
+                         GeometryEnabled(settings));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "encoding/ArgumentBuilder.h"
+#include "encoding/EncoderSettings.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -10,6 +13,9 @@ class TFileListPanel;
 class TFormAbout;
 class TFormCheckUpdate;
 class TFormOptions;
+class TFormPreview;
+class TAnalysisCache;
+class TEncoderSettingsModel;
 class TFormTextView;
 class TFormToolsInfo;
 class TLangIniList;
@@ -19,7 +25,8 @@ struct TAppStrings;
 struct TMainActions;
 
 // The windows the main window opens on request (about, options, tools, update check, the
-// encoder's own help, the audio bit rate reference) and the web pages of the help menu. Each
+// encoder's own help, the audio bit rate reference, the preview) and the web pages of the help
+// menu. Each
 // window is made when first asked for; whatever needs the encoder is asked off the window's
 // thread.
 class TWindowLaunchers : public QObject {
@@ -34,6 +41,12 @@ public:
         TFileListPanel* List = nullptr;
         const TLangIniList* Languages = nullptr;
         std::function<void(const QString& nativeName)> SwitchLanguage;
+        // The preview's picture chain: the settings, what the builder needs, the analyses; crop
+        // edges dragged there become settings.
+        const TEncoderSettingsModel* Model = nullptr;
+        TAnalysisCache* Cache = nullptr;
+        std::function<TBuilderEnvironment()> Environment;
+        std::function<void(const TEncoderSettings&)> ApplySettings;
     };
 
     TWindowLaunchers(const TAppStrings& strings, const TMainActions& actions, THost host,
@@ -42,6 +55,8 @@ public:
     void ShowEncoderHelp();
     void ShowAudioBitrateReference();
     static void OpenUrl(const QString& address);
+    // The preview, when shown, follows the selected file and the settings.
+    void UpdatePreview();
 
 private:
     void ShowAbout();
@@ -49,6 +64,7 @@ private:
     void CheckUpdate();
     void ShowHideOptions();
     void CreateShortcut();
+    void ShowHidePreview();
 
     const TAppStrings& Strings;
     const TMainActions& Actions;
@@ -58,4 +74,5 @@ private:
     TFormToolsInfo* FormToolsInfo = nullptr;
     TFormCheckUpdate* FormCheckUpdate = nullptr;
     TFormOptions* FormOptions = nullptr;
+    TFormPreview* FormPreview = nullptr;
 };
