@@ -639,6 +639,9 @@ QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
     const QString head = QStringLiteral("-y -i ") + input + u' ' + p.VCodec + u' ' + p.VParams +
                          u' ' + p.ACodec + u' ' + p.AParams + u' ' + p.AdvParams;
     const QString twoLines = QStringLiteral("\r\n\r\n");
+    // The preview shows the two passes the user asked for on the AVI page, also where a batch
+    // makes one (WMV1, or the video copied): it is the text users have long compared with their
+    // settings, and keeps showing what the checkbox says. A batch follows TwoPassInForce.
     const bool twoPass = s.IsModern() ? TwoPassInForce(s)
                          : s.IsMpg()  ? s.Mpg.Video2Pass
                                       : s.Avi.Video2Pass;
