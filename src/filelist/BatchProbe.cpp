@@ -2,6 +2,7 @@
 
 #include "execution/ConRun.h"
 #include "filelist/MediaInfoDll.h"
+#include "filelist/MediaInfoHelper.h"
 #include "filelist/ProbeParser.h"
 #include "platform/ChildProcess.h"
 #include "platform/Platform.h"

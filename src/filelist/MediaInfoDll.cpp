@@ -2,7 +2,6 @@
 
 #include "core/DisplayFormats.h"
 #include "core/Numbers.h"
-#include "filelist/MediaInfoHelper.h"
 #include "platform/Platform.h"
 
 #include <QDataStream>
@@ -362,18 +361,6 @@ std::optional<TMediaInfoAnswers> DeserializeMediaInfoAnswers(const QByteArray& b
         return std::nullopt;
     answers.Failure = TMediaInfoFailure(failure);
     return answers;
-}
-
-void ReadMediaInfo(const QString& fileName, const QString& libraryPath, TVideoFileInfo& info) {
-    if (!Platform::IsRegularFile(libraryPath))
-        return;
-    info.ReadByMediaInfo = true; // an empty file is read too: it holds nothing
-    if (GetFileSizeSafe(fileName) == 0)
-        return;
-    ApplyMediaInfoAnswers(MediaInfoHelperProgram().isEmpty()
-                              ? AskMediaInfo(fileName, libraryPath)
-                              : AskMediaInfoHelper(fileName, libraryPath),
-                          info);
 }
 
 QString MediaInfoVersion(const QString& libraryPath) {

@@ -10,12 +10,6 @@
 // it stays loaded; a later call with another path keeps using it.
 bool LoadMediaInfoLibrary(const QString& libraryPath);
 
-// Adds to `info` what MediaInfo reports on `fileName`; fields it does not report keep their
-// values. Does nothing when the library or the file is missing, empty or cannot be opened. With a
-// helper program set (UseMediaInfoHelper) the library reads the file in a helper process, so a
-// file that crashes or hangs the library costs only its own MediaInfo report.
-void ReadMediaInfo(const QString& fileName, const QString& libraryPath, TVideoFileInfo& info);
-
 // Everything the library answered on one file, in a form that crosses a process boundary.
 struct TMediaInfoAnswers {
     bool Opened = false;            // the library opened the file

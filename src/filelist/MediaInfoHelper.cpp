@@ -1,6 +1,7 @@
 #include "filelist/MediaInfoHelper.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/Platform.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -175,4 +176,16 @@ int RunMediaInfoHelper(const QString& libraryPath) {
                 return 1;
         }
     }
+}
+
+void ReadMediaInfo(const QString& fileName, const QString& libraryPath, TVideoFileInfo& info) {
+    if (!Platform::IsRegularFile(libraryPath))
+        return;
+    info.ReadByMediaInfo = true; // an empty file is read too: it holds nothing
+    if (GetFileSizeSafe(fileName) == 0)
+        return;
+    ApplyMediaInfoAnswers(MediaInfoHelperProgram().isEmpty()
+                              ? AskMediaInfo(fileName, libraryPath)
+                              : AskMediaInfoHelper(fileName, libraryPath),
+                          info);
 }

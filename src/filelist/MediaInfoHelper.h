@@ -20,6 +20,12 @@ QString MediaInfoHelperProgram();
 
 inline constexpr int MediaInfoTimeLimitMs = 30000;
 
+// Adds to `info` what MediaInfo reports on `fileName`; fields it does not report keep their
+// values. Does nothing when the library or the file is missing, empty or cannot be opened. With a
+// helper program set (UseMediaInfoHelper) the library reads the file in a helper process, so a
+// file that crashes or hangs the library costs only its own MediaInfo report.
+void ReadMediaInfo(const QString& fileName, const QString& libraryPath, TVideoFileInfo& info);
+
 // Reads the file with the library in this thread's helper; a failed or slow helper gives answers
 // whose Failure says what happened.
 TMediaInfoAnswers AskMediaInfoHelper(const QString& fileName, const QString& libraryPath,

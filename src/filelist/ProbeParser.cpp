@@ -5,6 +5,7 @@
 #include "execution/ConRun.h"
 #include "execution/ProgressMonitor.h"
 #include "filelist/MediaInfoDll.h"
+#include "filelist/MediaInfoHelper.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

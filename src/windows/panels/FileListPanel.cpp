@@ -5,6 +5,7 @@
 #include "filelist/AnalysisCache.h"
 #include "filelist/BatchProbe.h"
 #include "filelist/MediaInfoDll.h"
+#include "filelist/MediaInfoHelper.h"
 #include "localisation/AppStrings.h"
 #include "windows/panels/FileListModel.h"
 #include "windows/panels/FooterBar.h"
