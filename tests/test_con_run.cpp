@@ -34,17 +34,6 @@ QStringList RunChild(const QStringList& args, int* exitCode = nullptr,
     return lines;
 }
 
-class TObserver : public IConsoleObserver {
-public:
-    std::function<void(const QString&)> Line;
-    int Idle = 0;
-    void OnConsoleLine(const QString& line) override {
-        if (Line)
-            Line(line);
-    }
-    void OnConsoleIdle() override { ++Idle; }
-};
-
 } // namespace
 
 TEST(ConRun, BytesBecomeLines) {
@@ -144,57 +133,11 @@ TEST(ConRun, SplitAndQuoteFollowTheWindowsConvention) {
         EXPECT_EQ(SplitCommandLine(QuoteArgument(arg)), QStringList{arg});
 }
 
-TEST(ConRun, InputReachesTheRunInProgress) {
-    EXPECT_FALSE(WriteToConsoleInput("q"));
-    EXPECT_EQ(StrToOem(u"q"_s), QByteArray("q"));
-
-    TObserver observer;
-    bool sent = false;
-    observer.Line = [&](const QString& line) {
-        if (line == u"ready" && !sent)
-            sent = WriteToConsoleInput(StrToOem(u"q"_s));
-    };
-    const QStringList lines = RunChild({u"out=ready\\r\\n"_s, u"waitq"_s}, nullptr, {&observer, 0});
-    EXPECT_TRUE(sent);
-    EXPECT_TRUE(lines.contains(u"got q"_s));
-    EXPECT_FALSE(WriteToConsoleInput("q"));
-    EXPECT_EQ(RunningProcess.dwProcessId, 0);
-
-    // A run started while another is in progress has its own input; afterwards the outer run's
-    // input is used again.
-    TObserver outer;
-    bool innerDone = false;
-    outer.Line = [&](const QString& line) {
-        if (line != u"ready" || innerDone)
-            return;
-        innerDone = true;
-        TObserver inner;
-        inner.Line = [](const QString& l) {
-            if (l == u"inner")
-                WriteToConsoleInput("q");
-        };
-        QStringList innerLines;
-        RunConsoleProcess(Child, Params({u"out=inner\\r\\n"_s, u"waitq"_s}), &innerLines, {},
-                          {&inner, 0});
-        EXPECT_TRUE(innerLines.contains(u"got q"_s));
-        EXPECT_TRUE(WriteToConsoleInput("q"));
-    };
-    EXPECT_TRUE(
-        RunChild({u"out=ready\\r\\n"_s, u"waitq"_s}, nullptr, {&outer, 0}).contains(u"got q"_s));
-}
-
-TEST(ConRun, SilentChildStillServicesTheCaller) {
-    TObserver observer;
-    RunChild({u"sleep=600"_s}, nullptr, {&observer, 0});
-    EXPECT_GE(observer.Idle, 3);
-}
-
 TEST(ConRun, StalledChildIsEndedAfterTheStallTimeout) {
     int code = 0;
     // The stall is counted from the start: a child slow to start on a loaded machine must still
     // get to its first line well within it.
-    const QStringList lines =
-        RunChild({u"out=started\\r\\n"_s, u"sleep=600000"_s}, &code, {nullptr, 1500});
+    const QStringList lines = RunChild({u"out=started\\r\\n"_s, u"sleep=600000"_s}, &code, {1500});
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_EQ(lines.first(), u"started");
     EXPECT_EQ(code, 128 + 9); // killed
@@ -223,8 +166,6 @@ TEST(ConRun, ChildThatCannotStartRaisesTheSystemError) {
                 QStringLiteral("System Error.  Code: %1.\r\n").arg(c.Code)))
                 << error.Message().toStdString();
         }
-        EXPECT_EQ(RunningProcess.dwProcessId, 0);
-        EXPECT_FALSE(WriteToConsoleInput("q"));
     }
 }
 

@@ -278,7 +278,7 @@ TEST(MediaAnalysis, StalledOrFloodingEncoderDoesNotBlock) {
     const QString encoder = QStringLiteral(ZORVANE_TEST_CHILD);
     TVideoFileInfo info;
     qputenv("ZORVANE_TEST_CHILD_SCRIPT", "out=Input\\r\\n sleep=600000");
-    GetVideoFileInfo(file, encoder, SystemMediaInfo(), info, {nullptr, 300});
+    GetVideoFileInfo(file, encoder, SystemMediaInfo(), info, {300});
     EXPECT_EQ(info.FileName, file);
     EXPECT_EQ(info.Format, u"Flash Video"); // MediaInfo still speaks
 

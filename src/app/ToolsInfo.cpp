@@ -351,7 +351,7 @@ namespace {
 QString FFmpegVersion(const QString& ffmpeg) {
     QStringList lines;
     try {
-        RunConsoleProcess(ffmpeg, QStringLiteral("-version"), &lines, {}, {nullptr, 20000});
+        RunConsoleProcess(ffmpeg, QStringLiteral("-version"), &lines, {}, {20000});
     } catch (const EOSError&) {
         return {};
     }

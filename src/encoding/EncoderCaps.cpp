@@ -34,7 +34,7 @@ TEncoderList EncodersOf(const QString& ffmpegExe) {
     QStringList lines;
     try {
         RunConsoleProcess(ffmpegExe, QStringLiteral("-hide_banner -encoders"), &lines, {},
-                          {nullptr, 20000});
+                          {20000});
     } catch (const EOSError&) {
         return {}; // not remembered: the next call tries again
     }
@@ -109,7 +109,7 @@ QString EncoderLongHelp(const QString& ffmpegExe) {
     QStringList lines;
     try {
         RunConsoleProcess(ffmpegExe, QStringLiteral("-hide_banner -h long"), &lines, {},
-                          {nullptr, 20000});
+                          {20000});
     } catch (const EOSError&) {
         return {};
     }

@@ -6,30 +6,6 @@
 #include <QElapsedTimer>
 #include <cstring>
 
-thread_local TRunningProcess RunningProcess;
-
-namespace {
-
-// The child of the innermost run in progress on this thread; a window serviced during a run may
-// start a probe of its own, which is then the one WriteToConsoleInput talks to.
-thread_local Platform::TChildProcess* CurrentChild = nullptr;
-
-// Restores the state of an enclosing run (or none) however this run ends.
-struct TRunScope {
-    explicit TRunScope(Platform::TChildProcess* child)
-        : SavedChild(CurrentChild), SavedState(RunningProcess) {
-        CurrentChild = child;
-    }
-    ~TRunScope() {
-        CurrentChild = SavedChild;
-        RunningProcess = SavedState;
-    }
-    Platform::TChildProcess* SavedChild;
-    TRunningProcess SavedState;
-};
-
-} // namespace
-
 TConsoleLineCollector::TConsoleLineCollector(QStringList* lines,
                                              std::function<void(const QString&)> onLine)
     : Lines(lines), OnLine(std::move(onLine)) {
@@ -95,22 +71,11 @@ void StartConsoleChild(Platform::TChildProcess& child, const QString& exePath,
 int RunConsoleProcess(const QString& exePath, const QString& params, QStringList* outputLines,
                       const QString& workDir, const TConsoleRunOptions& options) {
     Platform::TChildProcess child;
-    TRunScope scope(&child);
-    RunningProcess = {};
     StartConsoleChild(child, exePath, params, workDir);
-    RunningProcess.dwProcessId = child.Pid();
-    RunningProcess.InputWritable = child.HasInput();
-
-    IConsoleObserver* observer = options.Observer;
-    TConsoleLineCollector collector(outputLines, [observer](const QString& line) {
-        if (observer != nullptr)
-            observer->OnConsoleLine(line);
-    });
+    TConsoleLineCollector collector(outputLines, {});
     QByteArray chunk;
     QElapsedTimer sinceOutput;
     sinceOutput.start();
-    QElapsedTimer sinceCallback;
-    sinceCallback.start();
     for (;;) {
         const auto result = child.Read(&chunk, ConsoleReadChunkBytes, 100);
         if (result == Platform::TChildProcess::TReadResult::End)
@@ -120,11 +85,6 @@ int RunConsoleProcess(const QString& exePath, const QString& params, QStringList
             collector.Feed(chunk);
         } else if (options.StallTimeoutMs > 0 && sinceOutput.elapsed() >= options.StallTimeoutMs) {
             child.Kill();
-        }
-        if (sinceCallback.elapsed() >= 100) {
-            if (options.Observer != nullptr)
-                options.Observer->OnConsoleIdle();
-            sinceCallback.restart();
         }
     }
     int exitCode = StillActiveExitCode;
@@ -145,12 +105,6 @@ QStringList ConsoleLines(const QByteArray& bytes) {
     collector.Feed(bytes);
     collector.Flush();
     return lines;
-}
-
-bool WriteToConsoleInput(const QByteArray& text) {
-    if (CurrentChild == nullptr || RunningProcess.dwProcessId == 0 || !RunningProcess.InputWritable)
-        return false;
-    return CurrentChild->WriteInput(text);
 }
 
 QByteArray StrToOem(const QString& text) {

@@ -5,7 +5,6 @@
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
-#include <sys/types.h>
 
 // Runs a console program (in practice the encoder) with its output collected as text lines.
 //
@@ -14,26 +13,6 @@
 // entry, which keeps the encoder's progress line, rewritten in place with carriage returns
 // alone, in one entry); a line feed without a carriage return before it also ends the line,
 // which is how Linux programs end their lines. A line of 20480 bytes is handed over as it is.
-
-// Told about a run while it is in progress. Both are called on the caller's thread, from inside
-// RunConsoleProcess, and may call WriteToConsoleInput.
-class IConsoleObserver {
-public:
-    virtual ~IConsoleObserver() = default;
-    // After every line handed over (the list, when given, already holds it).
-    virtual void OnConsoleLine(const QString& line) = 0;
-    // At least every 100 ms while the child writes no line, so that a window stays responsive
-    // and its Abort reachable however long the child keeps silent.
-    virtual void OnConsoleIdle() = 0;
-};
-
-// The child of the run in progress on this thread; all zero when none is in progress. Each
-// thread has its own: analyses run side by side on threads of their own.
-struct TRunningProcess {
-    pid_t dwProcessId = 0;
-    bool InputWritable = false;
-};
-extern thread_local TRunningProcess RunningProcess;
 
 // Turns the bytes a child writes into lines, as described at the top; `onLine` is called after
 // every line handed over (the list, when given, already holds it).
@@ -64,7 +43,6 @@ private:
 };
 
 struct TConsoleRunOptions {
-    IConsoleObserver* Observer = nullptr;
     // When above 0: a child that writes nothing for this long is killed, with everything it
     // started, and the run ends. Zero waits as long as the child lives.
     int StallTimeoutMs = 0;
@@ -94,10 +72,6 @@ int RunConsoleProcess(const QString& exePath, const QString& params, QStringList
 
 // The lines a run would collect from these output bytes (recorded output, for instance).
 QStringList ConsoleLines(const QByteArray& bytes);
-
-// Sends one character to the standard input of the run in progress; false when there is none
-// or the write fails.
-bool WriteToConsoleInput(const QByteArray& text);
 
 // Text in the code page of console programs: UTF-8 here, so "q" stays "q".
 QByteArray StrToOem(const QString& text);

@@ -286,7 +286,6 @@ void GetVideoFileInfo(const QString& fileName, const QString& ffmpegExe,
         return;
     QStringList lines;
     TConsoleRunOptions run;
-    run.Observer = options.Observer;
     run.StallTimeoutMs = options.StallTimeoutMs;
     RunConsoleProcess(ffmpegExe, QStringLiteral("-i ") + QuoteArgument(fileName), &lines, {}, run);
     ParseProbeOutput(lines, record);

@@ -5,14 +5,11 @@
 #include <QString>
 #include <QStringList>
 
-class IConsoleObserver;
-
 // A probe that writes nothing for this long is ended: a file that keeps the encoder waiting must
 // not keep the program waiting.
 inline constexpr int ProbeStallTimeoutMs = 20000;
 
 struct TProbeOptions {
-    IConsoleObserver* Observer = nullptr; // serviced while the encoder runs
     int StallTimeoutMs = ProbeStallTimeoutMs;
 };
 
