@@ -60,19 +60,13 @@ TEST(AppParams, DefaultsLieBelowTheApplicationFolder) {
     EXPECT_EQ(p.AudioBitratesTxt, u"/opt/zorvane/data/audio_bitrates.txt");
     EXPECT_EQ(p.ResolutionTxt, u"/opt/zorvane/data/resolutions.txt");
     EXPECT_EQ(p.LastProfileFile, u"/opt/zorvane/profiles/__Last.ini");
-    EXPECT_EQ(p.DirListFile, u"/opt/zorvane/directories.txt");
-    EXPECT_EQ(p.LastDir, u"/opt/zorvane");
     EXPECT_TRUE(p.LanguageIni.isEmpty());
-    EXPECT_TRUE(p.LogDir.isEmpty());
-    EXPECT_TRUE(p.OverwritePrompt);
-    EXPECT_FALSE(p.DeleteIncomplete);
     EXPECT_EQ(p.ColorOK, 0x00E06C1Fu);
     EXPECT_EQ(p.ColorError, 0x001D35E2u);
     EXPECT_TRUE(p.DragAcceptDirectories);
     EXPECT_TRUE(p.OpenFileAfterIconClick);
     EXPECT_EQ(p.FileAnalysis, TFileAnalysis::faFull);
     EXPECT_FALSE(p.ScrollProgressToBottom);
-    EXPECT_FALSE(p.KeepFileDates);
 }
 
 TEST(AppParams, ProductTitleNamesTheBuildsBitness) {

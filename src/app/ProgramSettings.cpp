@@ -248,3 +248,15 @@ void ApplyToolSettings(const TProgramSettings& s, TAppParams& params) {
     }
     apply(s.ffmpeg, params.ffmpeg, GetFFmpegExe);
 }
+
+void ApplyRunningOptions(const TProgramSettings& s, TAppParams& params) {
+    params.FileAnalysis = s.FileAnalysis;
+    params.OpenFileAfterIconClick = s.OpenFileAfterIconClick;
+    params.DragAcceptDirectories = s.DragAcceptDirectories;
+}
+
+void RunningOptionsInto(const TAppParams& params, TProgramSettings& s) {
+    s.FileAnalysis = params.FileAnalysis;
+    s.OpenFileAfterIconClick = params.OpenFileAfterIconClick;
+    s.DragAcceptDirectories = params.DragAcceptDirectories;
+}

@@ -97,3 +97,8 @@ bool SaveProgramSettingsFile(const TProgramSettings& settings, const QString& fi
 // the configured library and encoder, each resolved to its default location again when the
 // configured file does not exist.
 void ApplyToolSettings(const TProgramSettings& settings, TAppParams& params);
+// The options the program reads while it runs (how deeply added files are analysed, what a click
+// on a file's icon does, whether dropped folders are taken) live in `params` from the reading of
+// the settings file or the options window on; RunningOptionsInto gives them back for saving.
+void ApplyRunningOptions(const TProgramSettings& settings, TAppParams& params);
+void RunningOptionsInto(const TAppParams& params, TProgramSettings& settings);

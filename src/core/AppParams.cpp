@@ -134,10 +134,7 @@ void InitAppParams(TAppParams& params, const QString& appDir) {
     params.DataDir = Below(params.ShareDir, QStringLiteral("data"));
     params.ffmpeg = Below(params.ToolsDir, FFmpegToolFile());
     params.MediaInfoDll = Below(params.ToolsDir, MediaInfoToolFile());
-    params.DirListFile = Below(AppDir, QStringLiteral("directories.txt"));
-    params.LastDir = AppDir;
     params.LanguageIni.clear();
-    params.OverwritePrompt = true;
     params.IniName = Below(AppDir, QStringLiteral("zorvane.ini"));
     params.FourccTagsFile = Below(params.DataDir, QStringLiteral("fourcc_video_tags.txt"));
     params.AudioBitratesTxt = Below(params.DataDir, QStringLiteral("audio_bitrates.txt"));
@@ -145,8 +142,6 @@ void InitAppParams(TAppParams& params, const QString& appDir) {
     params.ProfilesDir = Below(AppDir, QStringLiteral("profiles"));
     params.ShippedProfilesDir = Below(params.ShareDir, QStringLiteral("profiles"));
     params.LastProfileFile = Below(params.ProfilesDir, QStringLiteral("__Last.ini"));
-    params.ColorProgressDark = 0x00683F2D;
-    params.ColorProgressLight = 0x00FF0000;
     params.ColorOK = 0x00E06C1F;
     params.ColorError = 0x001D35E2;
     params.DragAcceptDirectories = true;

@@ -13,18 +13,13 @@ struct TFontParams {
 
 // Directories, tool locations, colours and global options. Colours are laid out 0x00BBGGRR.
 struct TAppParams {
-    bool DeleteIncomplete = false; // reserved
-    bool OverwritePrompt = false;  // reserved
-    QString LanguageIni;           // file name of the current language file inside LangDir
-    QString ffmpeg;                // the encoder executable; empty when none was found
-    QString MediaInfoDll;          // the MediaInfo library; empty when none was found
+    QString LanguageIni;  // file name of the current language file inside LangDir
+    QString ffmpeg;       // the encoder executable; empty when none was found
+    QString MediaInfoDll; // the MediaInfo library; empty when none was found
     QString ToolsDir;
     QString LangDir;
     QString DataDir;
-    QString DirListFile;  // reserved
-    QString LastDir;      // reserved
-    QString IniName;      // the program settings file
-    QString LnkShortName; // reserved
+    QString IniName; // the program settings file
     QString FourccTagsFile;
     QString AudioBitratesTxt;
     QString ResolutionTxt;
@@ -33,15 +28,12 @@ struct TAppParams {
     QString LastProfileFile;
     QString ShareDir;       // the folder of data/, lang/ and the shipped profiles
     bool Installed = false; // shared files under <prefix>/share/zorvane, not beside the program
-    QString LogDir;         // temporary working folder of the running batch
-    quint32 ColorProgressDark = 0;  // reserved
-    quint32 ColorProgressLight = 0; // reserved
     quint32 ColorOK = 0;
     quint32 ColorError = 0;
+    // Options of the settings file the program reads while it runs (ApplyRunningOptions).
     bool DragAcceptDirectories = false;
     bool OpenFileAfterIconClick = false;
     TFileAnalysis FileAnalysis = TFileAnalysis::faNone;
     TFontParams MonospaceFont;
     bool ScrollProgressToBottom = false;
-    bool KeepFileDates = false;
 };

@@ -57,19 +57,14 @@ void TSettingsFileController::Load(const QSize& screenSize) {
             AppParams.LanguageIni = Program_.LanguageIni;
         }
     }
-    AppParams.KeepFileDates = Program_.KeepFileDates;
-    AppParams.FileAnalysis = Program_.FileAnalysis;
-    AppParams.OpenFileAfterIconClick = Program_.OpenFileAfterIconClick;
-    AppParams.DragAcceptDirectories = Program_.DragAcceptDirectories;
+    ApplyRunningOptions(Program_, AppParams);
     Host.ShowWindow(Program_);
 }
 
 TProgramSettings TSettingsFileController::Current() const {
     TProgramSettings s = Program_;
     s.LanguageIni = AppParams.LanguageIni;
-    s.FileAnalysis = AppParams.FileAnalysis;
-    s.OpenFileAfterIconClick = AppParams.OpenFileAfterIconClick;
-    s.DragAcceptDirectories = AppParams.DragAcceptDirectories;
+    RunningOptionsInto(AppParams, s);
     Host.ReadWindow(s);
     return s;
 }

@@ -146,8 +146,7 @@ void TWindowLaunchers::ShowHideOptions() {
         host.Apply = [this](const TProgramSettings& s) {
             Host.SettingsFile->Program() = s;
             Host.List->ApplySettings(s);
-            AppParams.OpenFileAfterIconClick = s.OpenFileAfterIconClick;
-            AppParams.FileAnalysis = s.FileAnalysis;
+            ApplyRunningOptions(s, AppParams);
         };
         host.Languages = [this]() -> const TLangIniList& { return *Host.Languages; };
         host.LanguageIni = [] { return AppParams.LanguageIni; };
