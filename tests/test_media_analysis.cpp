@@ -2,7 +2,9 @@
 // command says of the same files.
 
 #include "TestSupport.h"
+#include "core/AppParams.h"
 #include "filelist/AnalysisCache.h"
+#include "filelist/AnalysisScheduler.h"
 #include "filelist/FileInfoReport.h"
 #include "filelist/MediaInfoDll.h"
 #include "filelist/MediaInfoHelper.h"
@@ -11,7 +13,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QHash>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -456,4 +463,74 @@ TEST(MediaAnalysis, UnreadableFilesSayWhy) {
     EXPECT_TRUE(report.contains(
         u"\r\nThis file cannot be read: Invalid data found when processing input\r\n"_s))
         << report.toStdString();
+}
+
+// The list's analyses off the caller's thread: every file queued comes back once, with its own
+// analysis, in batches of one depth; files no longer listed at their turn are passed over.
+TEST(AnalysisScheduler, FilesComeBackOnceAnalysedAtTheirDepth) {
+    const TAppParams saved = AppParams;
+    TScratchDir dir;
+    InitAppParams(AppParams, dir.Root());
+    GetFFmpegExe(AppParams);
+    GetMediaInfoDll(AppParams);
+    QStringList files;
+    for (int i = 0; i < 12; ++i) {
+        const QString file = dir.Path(QStringLiteral("clip%1.flv").arg(i));
+        QFile::copy(MediaFile(i % 2 ? u"audio.mp3"_s : u"clip.flv"_s), file);
+        files.append(file);
+    }
+    QThreadPool pool;
+    TAnalysisCache cache;
+    QList<quint64> skipped;
+    QHash<quint64, TVideoFileInfo> analysed;
+    QList<QList<quint64>> batches;
+    {
+        TAnalysisScheduler scheduler(cache, pool);
+        const QSet<quint64> removed{3, 7};
+        scheduler.StillListed = [&](quint64 id) { return !removed.contains(id); };
+        QObject::connect(&scheduler, &TAnalysisScheduler::Skipped,
+                         [&](const QList<quint64>& ids) { skipped += ids; });
+        QObject::connect(&scheduler, &TAnalysisScheduler::Analysed,
+                         [&](const QList<quint64>& ids, const QList<TVideoFileInfo>& infos) {
+                             ASSERT_EQ(ids.size(), infos.size());
+                             batches.append(ids);
+                             for (qsizetype i = 0; i < ids.size(); ++i) {
+                                 EXPECT_FALSE(analysed.contains(ids.at(i)));
+                                 analysed.insert(ids.at(i), infos.at(i));
+                             }
+                         });
+        // Ids 0-5 in full, 6-9 quickly (MediaInfo alone), 10-11 not at all.
+        for (quint64 id = 0; id < 12; ++id)
+            scheduler.Enqueue(id, files.at(qsizetype(id)),
+                              id < 6    ? TFileAnalysis::faFull
+                              : id < 10 ? TFileAnalysis::faQuick
+                                        : TFileAnalysis::faNone);
+        EXPECT_TRUE(scheduler.Busy());
+        QEventLoop loop;
+        QObject::connect(&scheduler, &TAnalysisScheduler::Settled, &loop, [&] {
+            if (!scheduler.Busy())
+                loop.quit();
+        });
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_FALSE(scheduler.Busy());
+        pool.waitForDone();
+    }
+    EXPECT_EQ(skipped, (QList<quint64>{10, 11}));
+    EXPECT_EQ(analysed.size(), 8);
+    for (quint64 id = 0; id < 10; ++id) {
+        SCOPED_TRACE(id);
+        if (id == 3 || id == 7) {
+            EXPECT_FALSE(analysed.contains(id));
+            continue;
+        }
+        const TVideoFileInfo& info = analysed.value(id);
+        EXPECT_EQ(info.FileName, files.at(qsizetype(id)));
+        EXPECT_EQ(info.ReadByEncoder, id < 6);
+        EXPECT_TRUE(info.ReadByMediaInfo);
+        EXPECT_GT(info.FileSize, 0);
+    }
+    for (const QList<quint64>& batch : batches) // no batch mixes depths
+        EXPECT_EQ(batch.front() < 6, batch.back() < 6);
+    AppParams = saved;
 }

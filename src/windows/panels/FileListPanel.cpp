@@ -3,9 +3,7 @@
 #include "core/AppParams.h"
 #include "core/CallRelay.h"
 #include "filelist/AnalysisCache.h"
-#include "filelist/BatchProbe.h"
-#include "filelist/MediaInfoDll.h"
-#include "filelist/MediaInfoHelper.h"
+#include "filelist/AnalysisScheduler.h"
 #include "localisation/AppStrings.h"
 #include "windows/panels/FileListModel.h"
 #include "windows/panels/FooterBar.h"
@@ -32,6 +30,16 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
     layout->setContentsMargins(2, 2, 2, 0);
     layout->setSpacing(0);
     ListModel = new TFileListModel(strings, this);
+    Analyses = new TAnalysisScheduler(cache, *Workers, this);
+    Analyses->StillListed = [this](quint64 id) { return ListModel->RowById(id) != nullptr; };
+    connect(Analyses, &TAnalysisScheduler::Skipped, this,
+            [this](const QList<quint64>& ids) { ListModel->SetRowAnalyses(ids); });
+    connect(Analyses, &TAnalysisScheduler::Analysed, this,
+            [this](const QList<quint64>& ids, const QList<TVideoFileInfo>& infos) {
+                ListModel->SetRowAnalyses(ids, infos);
+                Q_EMIT ListChanged();
+            });
+    connect(Analyses, &TAnalysisScheduler::Settled, this, &TFileListPanel::CheckIdle);
     ListModel->SetUncheckedColors(palette().color(QPalette::Button),
                                   palette().color(QPalette::Disabled, QPalette::WindowText));
     Proxy = new QSortFilterProxyModel(this);
@@ -97,7 +105,7 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
 
 TFileListPanel::~TFileListPanel() {
     *Alive = false;
-    Pending.clear();
+    Analyses->Clear();
     // Analyses still running finish into nothing; wait so that none outlives the cache.
     Workers->clear();
     Workers->waitForDone();
@@ -173,74 +181,8 @@ bool TFileListPanel::SaveListFile(const QString& fileName, int* leftOut, QString
 void TFileListPanel::Enqueue(const QList<quint64>& ids) {
     for (const quint64 id : ids)
         if (const TFileListRow* row = ListModel->RowById(id))
-            Pending.push_back({id, row->Path, AppParams.FileAnalysis});
-    Dispatch();
-}
-
-void TFileListPanel::Dispatch() {
-    const int threads = std::max(1, QThread::idealThreadCount());
-    // The tools are looked for afresh, as everything that runs the encoder does.
-    const QString ffmpeg = Pending.empty() ? QString() : GetFFmpegExe(AppParams);
-    const QString mediaInfo = AppParams.MediaInfoDll;
-    if (!mediaInfo.isEmpty())
-        LoadMediaInfoLibrary(mediaInfo); // once, here, before threads share it
-    while (!Pending.empty() && Running < threads) {
-        // Batches that keep every thread busy, at most one encoder run's worth.
-        const int share = int(Pending.size() + size_t(threads) - 1) / threads;
-        const int size = std::clamp(share, 1, ProbeBatchSize);
-        QList<TJob> batch;
-        while (!Pending.empty() && batch.size() < size &&
-               (batch.isEmpty() || Pending.front().Mode == batch.first().Mode)) {
-            // Rows removed before their turn are not analysed at all.
-            if (ListModel->RowById(Pending.front().Id))
-                batch.append(Pending.front());
-            Pending.pop_front();
-        }
-        if (batch.isEmpty())
-            continue;
-        const TFileAnalysis mode = batch.first().Mode;
-        QList<quint64> ids;
-        for (const TJob& job : batch)
-            ids.append(job.Id);
-        if (mode == TFileAnalysis::faNone) {
-            ListModel->SetRowAnalyses(ids);
-            continue;
-        }
-        ++Running;
-        const std::shared_ptr<std::atomic_bool> alive = Alive;
-        TAnalysisCache* cache = &Cache;
-        Workers->start([this, alive, cache, batch, ids, mode, ffmpeg, mediaInfo] {
-            QList<TVideoFileInfo> infos;
-            QStringList names;
-            for (const TJob& job : batch)
-                names.append(job.Path);
-            if (mode == TFileAnalysis::faFull && !ffmpeg.isEmpty()) {
-                // Analyses kept from before serve unchanged files; the rest share encoder runs.
-                infos = AnalyseFiles(names, ffmpeg, mediaInfo, 1, cache);
-            } else {
-                for (const TJob& job : batch) {
-                    TVideoFileInfo& info = infos.emplace_back();
-                    info.FileName = job.Path;
-                    info.FileSize = GetFileSizeSafe(job.Path);
-                    ReadMediaInfo(job.Path, mediaInfo, info);
-                }
-            }
-            Calls->Post([this, alive, ids, infos] {
-                if (!*alive)
-                    return;
-                --Running;
-                Deliver(ids, infos);
-                Dispatch();
-                CheckIdle();
-            });
-        });
-    }
+            Analyses->Enqueue(id, row->Path, AppParams.FileAnalysis);
     CheckIdle();
-}
-
-void TFileListPanel::Deliver(const QList<quint64>& ids, const QList<TVideoFileInfo>& infos) {
-    ListModel->SetRowAnalyses(ids, infos);
-    Q_EMIT ListChanged();
 }
 
 void TFileListPanel::CheckIdle() {
@@ -249,7 +191,7 @@ void TFileListPanel::CheckIdle() {
 }
 
 bool TFileListPanel::Busy() const {
-    return Running > 0 || NextInsert != NextAdd || !Pending.empty();
+    return Analyses->Busy() || NextInsert != NextAdd;
 }
 
 void TFileListPanel::RemoveChecked() {

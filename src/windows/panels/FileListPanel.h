@@ -15,6 +15,7 @@ class QThreadPool;
 class QTableView;
 class TCallRelay;
 class TAnalysisCache;
+class TAnalysisScheduler;
 class TFileListModel;
 class TFooterBar;
 struct TAppStrings;
@@ -82,17 +83,10 @@ protected:
 
 private:
     QString Estimate;
-    struct TJob {
-        quint64 Id;
-        QString Path;
-        TFileAnalysis Mode;
-    };
     // Makes the rows of an add off the window's thread; they go in after the adds before it.
     void PrepareAdd(std::function<std::vector<TFileListRow>()> make);
     void InsertRows(std::vector<TFileListRow> rows);
     void Enqueue(const QList<quint64>& ids);
-    void Dispatch();
-    void Deliver(const QList<quint64>& ids, const QList<TVideoFileInfo>& infos);
     QList<int> SelectedRows() const;
     void CheckIdle();
 
@@ -105,8 +99,7 @@ private:
     QThreadPool* Workers;
     TCallRelay* Calls; // the workers' results, handed to the window's thread
     std::array<int, ListColumnCount> Widths{}; // the last width each column had while shown
-    std::deque<TJob> Pending;
-    int Running = 0;
+    TAnalysisScheduler* Analyses;
     int NextAdd = 0;    // the turn of the next add made off the window's thread
     int NextInsert = 0; // the turn whose rows go in next
     std::map<int, std::vector<TFileListRow>> Prepared; // rows made, waiting for their turn
