@@ -4,7 +4,46 @@
 #include "encoding/SettingsControls.h"
 #include "localisation/AppStrings.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
+
+namespace {
+
+// The enabled states by the controls' names, as the cases below name them.
+QHash<QString, bool> EnabledByName(const TEncoderControlStates& c) {
+#define STATE(panel, control)                                                                      \
+    { QStringLiteral(#control), c.panel.control }
+    return {STATE(Video, cbAviVideoCodec),     STATE(Video, cbAviVideoThreads),
+            STATE(Video, chAviVideo2Pass),     STATE(Video, cbAviVideoBitrate),
+            STATE(Video, cbAviVideoFPS),       STATE(Video, cbAviVideoAspect),
+            STATE(Video, cbMpgVideo),          STATE(Video, lblMpgInfo),
+            STATE(Video, chMpgVideo2Pass),     STATE(Video, cbMpgVideoBitrate),
+            STATE(Video, cbMpgVideoFPS),       STATE(Video, cbMpegVersion),
+            STATE(Video, cbModernVideoCodec),  STATE(Video, cbModernRateControl),
+            STATE(Video, cbModernQuality),     STATE(Video, cbModernVideoBitrate),
+            STATE(Video, cbModernPreset),      STATE(Video, cbModernVideoFPS),
+            STATE(Video, cbModernVideoAspect), STATE(Video, chModernVideo2Pass),
+            STATE(Audio, cbAudioCodec),        STATE(Audio, tbAudioVolume),
+            STATE(Audio, lblAudioVolume),      STATE(Audio, lblAudioVolumeInfo),
+            STATE(Audio, cbAudioBitrate),      STATE(Audio, cbAudioSampling),
+            STATE(Audio, cbAudioChannels),     STATE(Audio, chAudioDontCopy),
+            STATE(Audio, cbModernAudioCodec),  STATE(Advanced, cbAudioTrackNo),
+            STATE(Advanced, cbInterlacing),    STATE(Advanced, chVideoFourcc),
+            STATE(Advanced, cbVideoTag),       STATE(Advanced, cbResolution),
+            STATE(Advanced, edCropTop),        STATE(Advanced, edCropBottom),
+            STATE(Advanced, edCropLeft),       STATE(Advanced, edCropRight),
+            STATE(Advanced, edResWidth),       STATE(Advanced, edResHeight),
+            STATE(Advanced, chConvertColors),  STATE(Advanced, chBrightness),
+            STATE(Advanced, chSaturation),     STATE(Advanced, chFlipHorizontal),
+            STATE(Advanced, chFlipVertical),   STATE(Advanced, chNegative),
+            STATE(Advanced, chRotate),         STATE(Advanced, cbConvertColors),
+            STATE(Advanced, tbBrightness),     STATE(Advanced, lblBrightnessValue),
+            STATE(Advanced, tbSaturation),     STATE(Advanced, lblSaturationValue),
+            STATE(Advanced, cbRotate)};
+#undef STATE
+}
+
+} // namespace
 
 TEST(SettingsControls, ListsHoldTheirItems) {
     const TAppStrings strings;
@@ -108,7 +147,7 @@ TEST(SettingsControls, EnabledStatesFollowTheRules) {
     for (const TCase& c : cases) {
         TEncoderSettings s = DefaultEncoderSettings(strings);
         c.Change(s);
-        const QHash<QString, bool> on = EncoderControlsEnabled(s);
+        const QHash<QString, bool> on = EnabledByName(EncoderControlStates(s));
         for (const QString& name : c.On) {
             ASSERT_TRUE(on.contains(name)) << name.toStdString();
             EXPECT_TRUE(on.value(name)) << c.What << ": " << name.toStdString();
@@ -119,9 +158,8 @@ TEST(SettingsControls, EnabledStatesFollowTheRules) {
         }
     }
     TEncoderSettings h264 = DefaultEncoderSettings(strings, vcH264);
-    EXPECT_TRUE(EncoderControlsVisible(h264).value(QStringLiteral("cbAviVideoThreads")));
-    EXPECT_FALSE(EncoderControlsVisible(DefaultEncoderSettings(strings))
-                     .value(QStringLiteral("lblAviVideoThreads")));
+    EXPECT_TRUE(EncoderControlStates(h264).Video.AviVideoThreadsShown);
+    EXPECT_FALSE(EncoderControlStates(DefaultEncoderSettings(strings)).Video.AviVideoThreadsShown);
 }
 
 TEST(SettingsControls, TenthsLabelsFollowTheLocale) {

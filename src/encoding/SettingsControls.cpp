@@ -159,86 +159,68 @@ QStringList AfterConversionItems(const TAppStrings& strings) {
             strings.Main.cbAfterConversion_CloseWindows};
 }
 
-QHash<QString, bool> EncoderControlsEnabled(const TEncoderSettings& s) {
-    QHash<QString, bool> on;
+TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
+    TEncoderControlStates states;
+    TVideoControlStates& v = states.Video;
+    TAudioControlStates& au = states.Audio;
+    TAdvancedControlStates& ad = states.Advanced;
     const bool mpgCustom = s.Mpg.VideoFormat == 2;
     const int audioCodec = s.Audio.AudioCodec;
 
     const bool audio = AudioControlsEnabled(s);
-    for (const char16_t* name : {u"cbAudioCodec", u"tbAudioVolume", u"lblAudioVolume",
-                                 u"lblAudioVolumeInfo", u"cbAudioTrackNo", u"cbInterlacing"})
-        on[QString::fromUtf16(name)] = audio;
-    on[QStringLiteral("cbAudioBitrate")] = audio && audioCodec != acPcm && audioCodec != acCopy;
-    on[QStringLiteral("cbAudioSampling")] = audio && audioCodec != acCopy;
-    on[QStringLiteral("cbAudioChannels")] = audio && audioCodec != acCopy;
+    au.cbAudioCodec = au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = audio;
+    ad.cbAudioTrackNo = ad.cbInterlacing = audio;
+    au.cbAudioBitrate = audio && audioCodec != acPcm && audioCodec != acCopy;
+    au.cbAudioSampling = au.cbAudioChannels = audio && audioCodec != acCopy;
     if (s.IsModern()) {
         // Their audio codec list is another (cbModernAudioCodec).
         const bool encoded = audio && s.Modern.AudioCodec != maCopy;
-        for (const char16_t* name : {u"cbAudioBitrate", u"cbAudioSampling", u"cbAudioChannels"})
-            on[QString::fromUtf16(name)] = encoded;
+        au.cbAudioBitrate = au.cbAudioSampling = au.cbAudioChannels = encoded;
     }
-    on[QStringLiteral("chAudioDontCopy")] = !(s.IsMpg() && !mpgCustom);
+    au.chAudioDontCopy = !(s.IsMpg() && !mpgCustom);
 
     const bool tag = VideoTagEnabled(s);
-    on[QStringLiteral("chVideoFourcc")] = tag;
-    on[QStringLiteral("cbVideoTag")] = tag && s.Advanced.ForceVideoTag;
+    ad.chVideoFourcc = tag;
+    ad.cbVideoTag = tag && s.Advanced.ForceVideoTag;
 
     const bool geometry = GeometryEnabled(s);
-    for (const char16_t* name :
-         {u"cbResolution", u"edCropTop", u"edCropBottom", u"edCropLeft", u"edCropRight"})
-        on[QString::fromUtf16(name)] = geometry;
-    on[QStringLiteral("edResWidth")] = CustomSizeEnabled(s);
-    on[QStringLiteral("edResHeight")] = CustomSizeEnabled(s);
+    ad.cbResolution = ad.edCropTop = ad.edCropBottom = ad.edCropLeft = ad.edCropRight = geometry;
+    ad.edResWidth = ad.edResHeight = CustomSizeEnabled(s);
 
     const bool filters = PictureFiltersEnabled(s);
-    for (const char16_t* name :
-         {u"chConvertColors", u"chBrightness", u"chSaturation", u"chFlipHorizontal",
-          u"chFlipVertical", u"chNegative", u"chRotate"})
-        on[QString::fromUtf16(name)] = filters;
+    ad.chConvertColors = ad.chBrightness = ad.chSaturation = ad.chFlipHorizontal =
+        ad.chFlipVertical = ad.chNegative = ad.chRotate = filters;
     const TAdvancedSettings& a = s.Advanced;
-    on[QStringLiteral("cbConvertColors")] = filters && a.ConvertColors;
-    on[QStringLiteral("tbBrightness")] = filters && a.Brightness;
-    on[QStringLiteral("lblBrightnessValue")] = filters && a.Brightness;
-    on[QStringLiteral("tbSaturation")] = filters && a.Saturation;
-    on[QStringLiteral("lblSaturationValue")] = filters && a.Saturation;
-    on[QStringLiteral("cbRotate")] = filters && a.Rotate;
+    ad.cbConvertColors = filters && a.ConvertColors;
+    ad.tbBrightness = ad.lblBrightnessValue = filters && a.Brightness;
+    ad.tbSaturation = ad.lblSaturationValue = filters && a.Saturation;
+    ad.cbRotate = filters && a.Rotate;
 
     const bool aviVideo = !s.Avi.DoNotCopyVideo;
     const int videoCodec = s.Avi.VideoCodec;
-    for (const char16_t* name : {u"cbAviVideoCodec", u"cbAviVideoThreads", u"chAviVideo2Pass"})
-        on[QString::fromUtf16(name)] = aviVideo;
-    on[QStringLiteral("cbAviVideoBitrate")] =
-        aviVideo && videoCodec != vcHuffYUV && videoCodec != vcCopy;
-    on[QStringLiteral("cbAviVideoFPS")] = aviVideo && videoCodec != vcCopy;
-    on[QStringLiteral("cbAviVideoAspect")] = aviVideo && videoCodec != vcCopy;
+    v.cbAviVideoCodec = v.cbAviVideoThreads = v.chAviVideo2Pass = aviVideo;
+    v.cbAviVideoBitrate = aviVideo && videoCodec != vcHuffYUV && videoCodec != vcCopy;
+    v.cbAviVideoFPS = v.cbAviVideoAspect = aviVideo && videoCodec != vcCopy;
 
     const bool mpgVideo = !s.Mpg.DoNotCopyVideo;
-    for (const char16_t* name : {u"cbMpgVideo", u"lblMpgInfo", u"chMpgVideo2Pass"})
-        on[QString::fromUtf16(name)] = mpgVideo;
-    for (const char16_t* name : {u"cbMpgVideoBitrate", u"cbMpgVideoFPS", u"cbMpegVersion"})
-        on[QString::fromUtf16(name)] = mpgVideo && mpgCustom;
+    v.cbMpgVideo = v.lblMpgInfo = v.chMpgVideo2Pass = mpgVideo;
+    v.cbMpgVideoBitrate = v.cbMpgVideoFPS = v.cbMpegVersion = mpgVideo && mpgCustom;
 
     const TModernSettings& m = s.Modern;
     const bool modernVideo = !m.DoNotCopyVideo;
     const bool encodes = modernVideo && m.VideoCodec != mvCopy;
-    on[QStringLiteral("cbModernVideoCodec")] = modernVideo;
-    for (const char16_t* name :
-         {u"cbModernRateControl", u"cbModernQuality", u"cbModernVideoBitrate", u"cbModernPreset",
-          u"cbModernVideoFPS", u"cbModernVideoAspect"})
-        on[QString::fromUtf16(name)] = encodes;
-    on[QStringLiteral("chModernVideo2Pass")] = ModernTwoPassPossible(m);
-    on[QStringLiteral("cbModernAudioCodec")] = !s.Audio.DoNotCopyAudio;
-    return on;
-}
+    v.cbModernVideoCodec = modernVideo;
+    v.cbModernRateControl = v.cbModernQuality = v.cbModernVideoBitrate = v.cbModernPreset =
+        v.cbModernVideoFPS = v.cbModernVideoAspect = encodes;
+    v.chModernVideo2Pass = ModernTwoPassPossible(m);
+    au.cbModernAudioCodec = !s.Audio.DoNotCopyAudio;
 
-QHash<QString, bool> EncoderControlsVisible(const TEncoderSettings& s) {
-    const bool h264 = s.Avi.VideoCodec == vcH264;
-    return {{QStringLiteral("cbAviVideoThreads"), h264},
-            {QStringLiteral("lblAviVideoThreads"), h264},
-            {QStringLiteral("cbModernQuality"), s.Modern.ConstantQuality},
-            {QStringLiteral("cbModernVideoBitrate"), !s.Modern.ConstantQuality},
-            {QStringLiteral("cbAudioCodec"), !s.IsModern()},
-            {QStringLiteral("cbModernAudioCodec"), s.IsModern()}};
+    v.AviVideoThreadsShown = s.Avi.VideoCodec == vcH264;
+    v.ModernQualityShown = s.Modern.ConstantQuality;
+    v.ModernVideoBitrateShown = !s.Modern.ConstantQuality;
+    au.AudioCodecShown = !s.IsModern();
+    au.ModernAudioCodecShown = s.IsModern();
+    return states;
 }
 
 QString TenthsText(int tenths) {

@@ -2,14 +2,12 @@
 
 #include "encoding/EncoderSettings.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 struct TAppStrings;
 
-// What the encoder settings controls offer and when they are in force. The keys are the controls'
-// names, so the window applies them by name.
+// What the encoder settings controls offer and when they are in force.
 
 // The items of the settings lists, in order.
 QStringList AviVideoCodecItems(const TAppStrings& strings);
@@ -42,11 +40,40 @@ QStringList ConvertColorsItems();
 QStringList OutputExistsItems(const TAppStrings& strings);
 QStringList AfterConversionItems(const TAppStrings& strings);
 
-// Enabled state of every settings control whose state depends on the settings.
-QHash<QString, bool> EncoderControlsEnabled(const TEncoderSettings& s);
-// Controls that are shown only for some settings (the H.264 threads list and its label; the
-// constant quality or the bit rate; the audio codecs of AVI and MPG or of MP4, MKV and WebM).
-QHash<QString, bool> EncoderControlsVisible(const TEncoderSettings& s);
+// Which controls of each settings panel are in force for the settings (enabled, by the
+// control's name) and which are shown at all.
+struct TVideoControlStates {
+    bool cbAviVideoCodec = true, cbAviVideoThreads = true, chAviVideo2Pass = true,
+         cbAviVideoBitrate = true, cbAviVideoFPS = true, cbAviVideoAspect = true, cbMpgVideo = true,
+         lblMpgInfo = true, chMpgVideo2Pass = true, cbMpgVideoBitrate = true, cbMpgVideoFPS = true,
+         cbMpegVersion = true, cbModernVideoCodec = true, cbModernRateControl = true,
+         cbModernQuality = true, cbModernVideoBitrate = true, cbModernPreset = true,
+         cbModernVideoFPS = true, cbModernVideoAspect = true, chModernVideo2Pass = true;
+    bool AviVideoThreadsShown = true; // the H.264 threads list and its label
+    bool ModernQualityShown = true;   // constant quality, or else
+    bool ModernVideoBitrateShown = true;
+};
+struct TAudioControlStates {
+    bool cbAudioCodec = true, tbAudioVolume = true, lblAudioVolume = true,
+         lblAudioVolumeInfo = true, cbAudioBitrate = true, cbAudioSampling = true,
+         cbAudioChannels = true, chAudioDontCopy = true, cbModernAudioCodec = true;
+    bool AudioCodecShown = true;       // the AVI and MPG codecs, or else
+    bool ModernAudioCodecShown = true; // those of MP4, MKV and WebM
+};
+struct TAdvancedControlStates {
+    bool cbAudioTrackNo = true, cbInterlacing = true, chVideoFourcc = true, cbVideoTag = true,
+         cbResolution = true, edCropTop = true, edCropBottom = true, edCropLeft = true,
+         edCropRight = true, edResWidth = true, edResHeight = true, chConvertColors = true,
+         chBrightness = true, chSaturation = true, chFlipHorizontal = true, chFlipVertical = true,
+         chNegative = true, chRotate = true, cbConvertColors = true, tbBrightness = true,
+         lblBrightnessValue = true, tbSaturation = true, lblSaturationValue = true, cbRotate = true;
+};
+struct TEncoderControlStates {
+    TVideoControlStates Video;
+    TAudioControlStates Audio;
+    TAdvancedControlStates Advanced;
+};
+TEncoderControlStates EncoderControlStates(const TEncoderSettings& s);
 
 // Brightness and saturation in tenths, as their labels show them: at most two decimals, trailing
 // zeros dropped, the locale's decimal mark (-15 gives "-1.5", 10 gives "1").

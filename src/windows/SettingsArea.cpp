@@ -163,10 +163,9 @@ void TSettingsArea::ReadControls() {
 void TSettingsArea::ShowStates() {
     Updating_ = true;
     const TEncoderSettings& settings = Model.Current();
-    const QHash<QString, bool> enabled = EncoderControlsEnabled(settings);
-    const QHash<QString, bool> visible = EncoderControlsVisible(settings);
+    const TEncoderControlStates states = EncoderControlStates(settings);
     for (TSettingsPanel* panel : Panels) {
-        panel->ApplyStates(enabled, visible);
+        panel->ApplyStates(states);
         panel->ShowDerived(settings, *Strings);
     }
     Updating_ = false;

@@ -284,3 +284,31 @@ void TAdvancedPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings&) 
     lblBrightnessValue->setText(TenthsText(s.Advanced.BrightnessValue));
     lblSaturationValue->setText(TenthsText(s.Advanced.SaturationValue));
 }
+
+void TAdvancedPanel::ApplyStates(const TEncoderControlStates& states) {
+    const auto& on = states.Advanced;
+    cbAudioTrackNo->setEnabled(on.cbAudioTrackNo);
+    cbInterlacing->setEnabled(on.cbInterlacing);
+    chVideoFourcc->setEnabled(on.chVideoFourcc);
+    cbVideoTag->setEnabled(on.cbVideoTag);
+    cbResolution->setEnabled(on.cbResolution);
+    edCropTop->setEnabled(on.edCropTop);
+    edCropBottom->setEnabled(on.edCropBottom);
+    edCropLeft->setEnabled(on.edCropLeft);
+    edCropRight->setEnabled(on.edCropRight);
+    edResWidth->setEnabled(on.edResWidth);
+    edResHeight->setEnabled(on.edResHeight);
+    chConvertColors->setEnabled(on.chConvertColors);
+    chBrightness->setEnabled(on.chBrightness);
+    chSaturation->setEnabled(on.chSaturation);
+    chFlipHorizontal->setEnabled(on.chFlipHorizontal);
+    chFlipVertical->setEnabled(on.chFlipVertical);
+    chNegative->setEnabled(on.chNegative);
+    chRotate->setEnabled(on.chRotate);
+    cbConvertColors->setEnabled(on.cbConvertColors);
+    tbBrightness->setEnabled(on.tbBrightness);
+    lblBrightnessValue->setEnabled(on.lblBrightnessValue);
+    tbSaturation->setEnabled(on.tbSaturation);
+    lblSaturationValue->setEnabled(on.lblSaturationValue);
+    cbRotate->setEnabled(on.cbRotate);
+}

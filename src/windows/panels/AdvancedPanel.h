@@ -22,6 +22,7 @@ public:
     void ReadSettings(TEncoderSettings& s) const override;
     void SetLang(const TAppStrings& strings) override;
     void ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) override;
+    void ApplyStates(const TEncoderControlStates& states) override;
 
     int ResolutionItemCount() const;
     // The resolution list from its third item on, as the argument builder reads it.

@@ -102,3 +102,18 @@ void TAudioPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings& stri
         MarkComboItem(cbModernAudioCodec, i,
                       ModernAudioCodecUnavailable(s.OutputFormat, i, Encoders, strings));
 }
+
+void TAudioPanel::ApplyStates(const TEncoderControlStates& states) {
+    const auto& on = states.Audio;
+    cbAudioCodec->setEnabled(on.cbAudioCodec);
+    tbAudioVolume->setEnabled(on.tbAudioVolume);
+    lblAudioVolume->setEnabled(on.lblAudioVolume);
+    lblAudioVolumeInfo->setEnabled(on.lblAudioVolumeInfo);
+    cbAudioBitrate->setEnabled(on.cbAudioBitrate);
+    cbAudioSampling->setEnabled(on.cbAudioSampling);
+    cbAudioChannels->setEnabled(on.cbAudioChannels);
+    chAudioDontCopy->setEnabled(on.chAudioDontCopy);
+    cbModernAudioCodec->setEnabled(on.cbModernAudioCodec);
+    cbAudioCodec->setVisible(on.AudioCodecShown);
+    cbModernAudioCodec->setVisible(on.ModernAudioCodecShown);
+}

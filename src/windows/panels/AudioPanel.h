@@ -19,6 +19,7 @@ public:
     void ReadSettings(TEncoderSettings& s) const override;
     void SetLang(const TAppStrings& strings) override;
     void ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) override;
+    void ApplyStates(const TEncoderControlStates& states) override;
     // The encoders the encoder program has: the codecs it lacks are greyed, with the reason.
     void SetEncoders(const TEncoderList& encoders) { Encoders = encoders; }
 

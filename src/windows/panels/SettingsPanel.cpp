@@ -9,17 +9,6 @@
 #include <QSlider>
 #include <QSpinBox>
 
-void TSettingsPanel::ApplyStates(const QHash<QString, bool>& enabled,
-                                 const QHash<QString, bool>& visible) {
-    for (QWidget* w : findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        if (const auto it = enabled.constFind(name); it != enabled.cend())
-            w->setEnabled(it.value());
-        if (const auto it = visible.constFind(name); it != visible.cend())
-            w->setVisible(it.value());
-    }
-}
-
 void TSettingsPanel::WatchEdits() {
     for (QComboBox* combo : findChildren<QComboBox*>()) {
         connect(combo, &QComboBox::currentIndexChanged, this, &TSettingsPanel::Edited);

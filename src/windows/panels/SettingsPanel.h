@@ -1,8 +1,8 @@
 #pragma once
 
 #include "encoding/EncoderSettings.h"
+#include "encoding/SettingsControls.h"
 
-#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -22,8 +22,8 @@ public:
     // Labels computed from the settings (volume factor, brightness, the MPG description).
     virtual void ShowDerived(const TEncoderSettings&, const TAppStrings&) {}
 
-    // Enabled and visible states by control name; names of other panels are ignored.
-    void ApplyStates(const QHash<QString, bool>& enabled, const QHash<QString, bool>& visible);
+    // Which of the panel's controls are in force and shown.
+    virtual void ApplyStates(const TEncoderControlStates& states) = 0;
 
 Q_SIGNALS:
     void Edited();

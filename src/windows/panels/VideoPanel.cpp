@@ -67,7 +67,8 @@ QWidget* TVideoPanel::NewAviPage() {
     grid->addWidget(cbAviVideoFPS, 2, 1);
     grid->addWidget(NewLabel(page, "lblAviVideoAspect"), 3, 0);
     grid->addWidget(cbAviVideoAspect, 3, 1);
-    grid->addWidget(NewLabel(page, "lblAviVideoThreads"), 4, 0);
+    lblAviVideoThreads = NewLabel(page, "lblAviVideoThreads");
+    grid->addWidget(lblAviVideoThreads, 4, 0);
     grid->addWidget(cbAviVideoThreads, 4, 1);
     grid->addWidget(chAviVideo2Pass, 5, 0, 1, 3);
     grid->addWidget(chAviVideoDontCopy, 6, 0, 1, 3);
@@ -259,4 +260,32 @@ void TVideoPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings& stri
     for (int i = 0; i < cbModernVideoCodec->count(); ++i)
         MarkComboItem(cbModernVideoCodec, i,
                       ModernVideoCodecUnavailable(format, i, Encoders, strings));
+}
+
+void TVideoPanel::ApplyStates(const TEncoderControlStates& states) {
+    const auto& on = states.Video;
+    cbAviVideoCodec->setEnabled(on.cbAviVideoCodec);
+    cbAviVideoThreads->setEnabled(on.cbAviVideoThreads);
+    chAviVideo2Pass->setEnabled(on.chAviVideo2Pass);
+    cbAviVideoBitrate->setEnabled(on.cbAviVideoBitrate);
+    cbAviVideoFPS->setEnabled(on.cbAviVideoFPS);
+    cbAviVideoAspect->setEnabled(on.cbAviVideoAspect);
+    cbMpgVideo->setEnabled(on.cbMpgVideo);
+    lblMpgInfo->setEnabled(on.lblMpgInfo);
+    chMpgVideo2Pass->setEnabled(on.chMpgVideo2Pass);
+    cbMpgVideoBitrate->setEnabled(on.cbMpgVideoBitrate);
+    cbMpgVideoFPS->setEnabled(on.cbMpgVideoFPS);
+    cbMpegVersion->setEnabled(on.cbMpegVersion);
+    cbModernVideoCodec->setEnabled(on.cbModernVideoCodec);
+    cbModernRateControl->setEnabled(on.cbModernRateControl);
+    cbModernQuality->setEnabled(on.cbModernQuality);
+    cbModernVideoBitrate->setEnabled(on.cbModernVideoBitrate);
+    cbModernPreset->setEnabled(on.cbModernPreset);
+    cbModernVideoFPS->setEnabled(on.cbModernVideoFPS);
+    cbModernVideoAspect->setEnabled(on.cbModernVideoAspect);
+    chModernVideo2Pass->setEnabled(on.chModernVideo2Pass);
+    cbAviVideoThreads->setVisible(on.AviVideoThreadsShown);
+    lblAviVideoThreads->setVisible(on.AviVideoThreadsShown);
+    cbModernQuality->setVisible(on.ModernQualityShown);
+    cbModernVideoBitrate->setVisible(on.ModernVideoBitrateShown);
 }

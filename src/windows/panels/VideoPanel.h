@@ -19,6 +19,7 @@ public:
     void ReadSettings(TEncoderSettings& s) const override;
     void SetLang(const TAppStrings& strings) override;
     void ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) override;
+    void ApplyStates(const TEncoderControlStates& states) override;
     // The encoders the encoder program has: the codecs it lacks are greyed, with the reason.
     void SetEncoders(const TEncoderList& encoders);
 
@@ -36,6 +37,7 @@ private:
     QComboBox* cbAviVideoFPS;
     QComboBox* cbAviVideoAspect;
     QComboBox* cbAviVideoThreads;
+    QLabel* lblAviVideoThreads;
     QCheckBox* chAviVideo2Pass;
     QCheckBox* chAviVideoDontCopy;
     QComboBox* cbMpgVideo;
