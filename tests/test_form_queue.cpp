@@ -234,8 +234,11 @@ TEST_F(QueueWindowTest, StopAfterTheFilesUnderWayFromTheProgressWindow) {
     auto* progress = Form->findChild<TFormProgress*>();
     auto* stop = progress->findChild<QPushButton*>(u"btnStopAfter"_s);
     QTimer watch;
+    // Once the first file's encoder runs (a short file may end before its first progress line).
     QObject::connect(&watch, &QTimer::timeout, Form.get(), [&] {
-        if (progress->Percent() <= 0)
+        const TBatchEngine* engine = Form->Batches().CurrentEngine();
+        if (!engine || engine->Jobs().isEmpty() ||
+            engine->Jobs().first().State != TJobState::Running)
             return;
         watch.stop();
         stop->click();
@@ -243,6 +246,7 @@ TEST_F(QueueWindowTest, StopAfterTheFilesUnderWayFromTheProgressWindow) {
     });
     watch.start(20);
     const TBatchResult result = RunBatch();
+    EXPECT_FALSE(watch.isActive()); // it was clicked
     EXPECT_FALSE(result.Aborted);
     EXPECT_EQ(result.Converted, 1);
     EXPECT_EQ(StatusOf(a), u"Done");
