@@ -165,21 +165,21 @@ void FillRowCells(TFileListRow& row, const TVideoFileInfo& info, const TAppStrin
 }
 
 bool IsNumericColumn(int column) {
-    switch (column) {
-    case 0:
-    case 1:
-    case 5:
-    case 6:
-    case 11:
-    case 12:
-    case 13:
-    case 16:
-    case 17:
-    case 19:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
+    switch (ListColumn(column)) {
+    case ListColumn::No:
+    case ListColumn::Active:
+    case ListColumn::Size:
+    case ListColumn::Duration:
+    case ListColumn::VideoBitrate:
+    case ListColumn::VideoWidth:
+    case ListColumn::VideoHeight:
+    case ListColumn::VideoFPS:
+    case ListColumn::VideoBpp:
+    case ListColumn::VideoStreamSize:
+    case ListColumn::AudioBitrate:
+    case ListColumn::AudioChannels:
+    case ListColumn::AudioSampling:
+    case ListColumn::AudioStreamSize:
         return true;
     default:
         return false;
@@ -187,60 +187,60 @@ bool IsNumericColumn(int column) {
 }
 
 QString CellText(const TFileListRow& r, int column, int number) {
-    switch (column) {
-    case 0:
+    switch (ListColumn(column)) {
+    case ListColumn::No:
         return GroupedNumber(number);
-    case 3:
+    case ListColumn::FileName:
         return r.FileName();
-    case 4:
+    case ListColumn::Directory:
         return r.Directory();
-    case 5:
+    case ListColumn::Size:
         return r.Size >= 0 ? GetFileSizeString(r.Size) : QString();
-    case 6:
+    case ListColumn::Duration:
         return r.DurationMs > 0 ? MsToTimeStr(r.DurationMs, true) : QString();
-    case 7:
+    case ListColumn::Video:
         return r.Video;
-    case 8:
+    case ListColumn::VideoCodec:
         return r.VideoCodec;
-    case 9:
+    case ListColumn::VideoCodecID:
         return r.VideoCodecID;
-    case 10:
+    case ListColumn::VideoProfile:
         return r.VideoProfile;
-    case 11:
+    case ListColumn::VideoBitrate:
         return IfPositive(r.VideoBitrate, GroupedNumber(r.VideoBitrate));
-    case 12:
+    case ListColumn::VideoWidth:
         return IfPositive(r.VideoWidth, GroupedNumber(r.VideoWidth));
-    case 13:
+    case ListColumn::VideoHeight:
         return IfPositive(r.VideoHeight, GroupedNumber(r.VideoHeight));
-    case 14:
+    case ListColumn::VideoResolution:
         return r.VideoResolution;
-    case 15:
+    case ListColumn::VideoDisplayAspect:
         return r.VideoDisplayAspect;
-    case 16:
+    case ListColumn::VideoFPS:
         return r.VideoFPS > 0 ? LocaleDecimalText(r.VideoFPS, 2) : QString();
-    case 17:
+    case ListColumn::VideoBpp:
         return r.VideoBpp > 0 ? LocaleDecimalText(r.VideoBpp, 3) : QString();
-    case 18:
+    case ListColumn::VideoScanType:
         return r.VideoScanType;
-    case 19:
+    case ListColumn::VideoStreamSize:
         return IfPositive(r.VideoStreamSize, GetFileSizeString(r.VideoStreamSize));
-    case 20:
+    case ListColumn::Audio:
         return r.Audio;
-    case 21:
+    case ListColumn::AudioCodec:
         return r.AudioCodec;
-    case 22:
+    case ListColumn::AudioCodecID:
         return r.AudioCodecID;
-    case 23:
+    case ListColumn::AudioProfile:
         return r.AudioProfile;
-    case 24:
+    case ListColumn::AudioBitrate:
         return IfPositive(r.AudioBitrate, GroupedNumber(r.AudioBitrate));
-    case 25:
+    case ListColumn::AudioChannels:
         return IfPositive(r.AudioChannels, GroupedNumber(r.AudioChannels));
-    case 26:
+    case ListColumn::AudioSampling:
         return IfPositive(r.AudioSampling, GroupedNumber(r.AudioSampling));
-    case 27:
+    case ListColumn::AudioStreamSize:
         return IfPositive(r.AudioStreamSize, GetFileSizeString(r.AudioStreamSize));
-    case 28:
+    case ListColumn::Status:
         return r.Status;
     default:
         return {};
@@ -248,34 +248,34 @@ QString CellText(const TFileListRow& r, int column, int number) {
 }
 
 QVariant CellSortValue(const TFileListRow& r, int column, int number) {
-    switch (column) {
-    case 0:
+    switch (ListColumn(column)) {
+    case ListColumn::No:
         return number;
-    case 1:
+    case ListColumn::Active:
         return int(r.Checked);
-    case 5:
+    case ListColumn::Size:
         return r.Size;
-    case 6:
+    case ListColumn::Duration:
         return r.DurationMs;
-    case 11:
+    case ListColumn::VideoBitrate:
         return r.VideoBitrate;
-    case 12:
+    case ListColumn::VideoWidth:
         return r.VideoWidth;
-    case 13:
+    case ListColumn::VideoHeight:
         return r.VideoHeight;
-    case 16:
+    case ListColumn::VideoFPS:
         return r.VideoFPS;
-    case 17:
+    case ListColumn::VideoBpp:
         return r.VideoBpp;
-    case 19:
+    case ListColumn::VideoStreamSize:
         return r.VideoStreamSize;
-    case 24:
+    case ListColumn::AudioBitrate:
         return r.AudioBitrate;
-    case 25:
+    case ListColumn::AudioChannels:
         return r.AudioChannels;
-    case 26:
+    case ListColumn::AudioSampling:
         return r.AudioSampling;
-    case 27:
+    case ListColumn::AudioStreamSize:
         return r.AudioStreamSize;
     default:
         return CellText(r, column, number);

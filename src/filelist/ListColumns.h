@@ -14,6 +14,40 @@ struct TListColumn {
 
 inline constexpr int ListColumnCount = 29;
 
+// The columns by name, in the default order; each is the column of ListColumns named "col" and
+// its name.
+enum class ListColumn {
+    No,
+    Active,
+    Icon,
+    FileName,
+    Directory,
+    Size,
+    Duration,
+    Video,
+    VideoCodec,
+    VideoCodecID,
+    VideoProfile,
+    VideoBitrate,
+    VideoWidth,
+    VideoHeight,
+    VideoResolution,
+    VideoDisplayAspect,
+    VideoFPS,
+    VideoBpp,
+    VideoScanType,
+    VideoStreamSize,
+    Audio,
+    AudioCodec,
+    AudioCodecID,
+    AudioProfile,
+    AudioBitrate,
+    AudioChannels,
+    AudioSampling,
+    AudioStreamSize,
+    Status,
+};
+
 // clang-format off
 inline constexpr std::array<TListColumn, ListColumnCount> ListColumns{{
     {u"colNo", 40, true, true},
@@ -61,3 +95,34 @@ constexpr int ListColumnIndex(std::u16string_view name) {
             return i;
     return -1;
 }
+
+// Every name of the enumeration is the name of its column.
+static_assert(ListColumnIndex(u"colNo") == int(ListColumn::No));
+static_assert(ListColumnIndex(u"colActive") == int(ListColumn::Active));
+static_assert(ListColumnIndex(u"colIcon") == int(ListColumn::Icon));
+static_assert(ListColumnIndex(u"colFileName") == int(ListColumn::FileName));
+static_assert(ListColumnIndex(u"colDirectory") == int(ListColumn::Directory));
+static_assert(ListColumnIndex(u"colSize") == int(ListColumn::Size));
+static_assert(ListColumnIndex(u"colDuration") == int(ListColumn::Duration));
+static_assert(ListColumnIndex(u"colVideo") == int(ListColumn::Video));
+static_assert(ListColumnIndex(u"colVideoCodec") == int(ListColumn::VideoCodec));
+static_assert(ListColumnIndex(u"colVideoCodecID") == int(ListColumn::VideoCodecID));
+static_assert(ListColumnIndex(u"colVideoProfile") == int(ListColumn::VideoProfile));
+static_assert(ListColumnIndex(u"colVideoBitrate") == int(ListColumn::VideoBitrate));
+static_assert(ListColumnIndex(u"colVideoWidth") == int(ListColumn::VideoWidth));
+static_assert(ListColumnIndex(u"colVideoHeight") == int(ListColumn::VideoHeight));
+static_assert(ListColumnIndex(u"colVideoResolution") == int(ListColumn::VideoResolution));
+static_assert(ListColumnIndex(u"colVideoDisplayAspect") == int(ListColumn::VideoDisplayAspect));
+static_assert(ListColumnIndex(u"colVideoFPS") == int(ListColumn::VideoFPS));
+static_assert(ListColumnIndex(u"colVideoBpp") == int(ListColumn::VideoBpp));
+static_assert(ListColumnIndex(u"colVideoScanType") == int(ListColumn::VideoScanType));
+static_assert(ListColumnIndex(u"colVideoStreamSize") == int(ListColumn::VideoStreamSize));
+static_assert(ListColumnIndex(u"colAudio") == int(ListColumn::Audio));
+static_assert(ListColumnIndex(u"colAudioCodec") == int(ListColumn::AudioCodec));
+static_assert(ListColumnIndex(u"colAudioCodecID") == int(ListColumn::AudioCodecID));
+static_assert(ListColumnIndex(u"colAudioProfile") == int(ListColumn::AudioProfile));
+static_assert(ListColumnIndex(u"colAudioBitrate") == int(ListColumn::AudioBitrate));
+static_assert(ListColumnIndex(u"colAudioChannels") == int(ListColumn::AudioChannels));
+static_assert(ListColumnIndex(u"colAudioSampling") == int(ListColumn::AudioSampling));
+static_assert(ListColumnIndex(u"colAudioStreamSize") == int(ListColumn::AudioStreamSize));
+static_assert(ListColumnIndex(u"colStatus") == int(ListColumn::Status));

@@ -72,7 +72,8 @@ QString HeaderText(int column, const TAppStrings& s) {
 }
 
 bool LeftAligned(int column) {
-    return column == 3 || column == 4 || column == 7 || column == 20;
+    return column == int(ListColumn::FileName) || column == int(ListColumn::Directory) ||
+           column == int(ListColumn::Video) || column == int(ListColumn::Audio);
 }
 
 } // namespace
@@ -95,20 +96,25 @@ QVariant TFileListModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return column == 1 || column == 2 ? QVariant()
-                                          : QVariant(CellText(row, column, row.Number));
+        return column == int(ListColumn::Active) || column == int(ListColumn::Icon)
+                   ? QVariant()
+                   : QVariant(CellText(row, column, row.Number));
     case Qt::ToolTipRole:
-        if (column == 3 || column == 4)
+        if (column == int(ListColumn::FileName) || column == int(ListColumn::Directory))
             return row.Path;
-        return column == 28 && !row.Unreadable.isEmpty() ? QVariant(row.Unreadable) : QVariant();
+        return column == int(ListColumn::Status) && !row.Unreadable.isEmpty()
+                   ? QVariant(row.Unreadable)
+                   : QVariant();
     case Qt::CheckStateRole:
-        return column == 1 ? QVariant(row.Checked ? Qt::Checked : Qt::Unchecked) : QVariant();
+        return column == int(ListColumn::Active)
+                   ? QVariant(row.Checked ? Qt::Checked : Qt::Unchecked)
+                   : QVariant();
     case Qt::DecorationRole:
-        return column == 2 ? QVariant(IconFor(row.Path)) : QVariant();
+        return column == int(ListColumn::Icon) ? QVariant(IconFor(row.Path)) : QVariant();
     case Qt::TextAlignmentRole:
         return int(LeftAligned(column) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     case Qt::FontRole:
-        if (column == 3) {
+        if (column == int(ListColumn::FileName)) {
             QFont font;
             font.setBold(true);
             return font;
@@ -138,13 +144,14 @@ QVariant TFileListModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags TFileListModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.column() == 1)
+    if (index.column() == int(ListColumn::Active))
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
 
 bool TFileListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::CheckStateRole || index.column() != 1 || index.row() >= int(Rows_.size()))
+    if (role != Qt::CheckStateRole || index.column() != int(ListColumn::Active) ||
+        index.row() >= int(Rows_.size()))
         return false;
     SetChecked({index.row()}, value.toInt() == Qt::Checked);
     return true;
@@ -274,7 +281,7 @@ void TFileListModel::SetStatus(int r, const QString& status) {
     if (r < 0 || r >= int(Rows_.size()))
         return;
     Rows_[size_t(r)].Status = status;
-    Q_EMIT dataChanged(index(r, 28), index(r, 28));
+    Q_EMIT dataChanged(index(r, int(ListColumn::Status)), index(r, int(ListColumn::Status)));
 }
 
 void TFileListModel::SetStrings(const TAppStrings& strings) {

@@ -62,7 +62,8 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
     ng->setWordWrap(false);
     // The header's own minimum follows the style (25 px here): the icon column is narrower.
     ng->horizontalHeader()->setMinimumSectionSize(
-        std::min(ng->horizontalHeader()->minimumSectionSize(), ListColumns[2].DefaultWidth));
+        std::min(ng->horizontalHeader()->minimumSectionSize(),
+                 ListColumns[size_t(ListColumn::Icon)].DefaultWidth));
     for (int c = 0; c < ListColumnCount; ++c) {
         Widths[size_t(c)] = ListColumns[size_t(c)].DefaultWidth;
         ng->setColumnWidth(c, Widths[size_t(c)]);
@@ -87,7 +88,7 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
             &TFileListPanel::CurrentRowChanged);
     ng->installEventFilter(this);
     connect(ng, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == 2)
+        if (index.column() == int(ListColumn::Icon))
             Q_EMIT IconClicked(Proxy->mapToSource(index).row());
     });
     connect(ng->horizontalHeader(), &QWidget::customContextMenuRequested, this,
