@@ -65,15 +65,16 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
     setObjectName(u"FormFileInfo"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(4);
-    const auto pair = [this](QGridLayout* grid, int row, const char* name) {
+    const auto pair = [this](QGridLayout* grid, int row, const char* name) -> QLabel* {
         auto* desc = NewLabel(this, (QByteArray(name) + "Desc").constData());
         auto* value = NewLabel(this, name);
         value->setTextFormat(Qt::PlainText);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(desc, row, 0);
         grid->addWidget(value, row, 1);
-        Values.insert(QLatin1StringView(name), value);
+        AllValues.append(value);
         Descriptions.insert(QLatin1StringView(name), desc);
+        return value;
     };
 
     auto* top = new QGridLayout;
@@ -107,15 +108,24 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
     auto* generalGrid = new QGridLayout(general);
     generalGrid->setContentsMargins(8, 4, 8, 4);
     generalGrid->setVerticalSpacing(0);
-    int row = 0;
-    for (const auto& [name, field] : GeneralRows)
-        pair(generalGrid, row++, name);
+    // In the order of GeneralRows.
+    QLabel** generalValues[] = {&lblFileSize,
+                                &lblDuration,
+                                &lblOverallBitrate,
+                                &lblFormat,
+                                &lblEncodedApplication,
+                                &lblNumberOfDataStreams,
+                                &lblNumberOfVideoStreams,
+                                &lblNumberOfAudioStreams};
+    static_assert(std::size(generalValues) == std::size(GeneralRows));
+    for (size_t i = 0; i < std::size(GeneralRows); ++i)
+        *generalValues[i] = pair(generalGrid, int(i), GeneralRows[i].first);
     generalGrid->setColumnStretch(1, 1);
     layout->addWidget(general);
 
     auto* streams = new QHBoxLayout;
     const auto streamBox = [&](const char* name, QGroupBox*& box, QComboBox*& chooser,
-                               const auto& rows) {
+                               const auto& rows, auto& values) {
         box = Named(new QGroupBox(this), name);
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(8, 4, 8, 4);
@@ -124,15 +134,15 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
                                                                     : "cbAudioStreamNo");
         grid->addWidget(chooser, 0, 1);
         int r = 1;
-        for (const char* n : rows)
-            pair(grid, r++, n);
+        for (size_t i = 0; i < std::size(rows); ++i)
+            values[i] = pair(grid, r++, rows[i]);
         grid->setColumnStretch(1, 1);
         grid->setRowStretch(r, 1);
         streams->addWidget(box);
         connect(chooser, &QComboBox::currentIndexChanged, this, [this] { StreamChosen(); });
     };
-    streamBox("pnVideoStream", pnVideoStream, cbVideoStreamNo, VideoRows);
-    streamBox("pnAudioStream", pnAudioStream, cbAudioStreamNo, AudioRows);
+    streamBox("pnVideoStream", pnVideoStream, cbVideoStreamNo, VideoRows, VideoValues);
+    streamBox("pnAudioStream", pnAudioStream, cbAudioStreamNo, AudioRows, AudioValues);
     layout->addLayout(streams);
 
     lblDataStreams = NewLabel(this, "lblDataStreams");
@@ -169,12 +179,8 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
     ClearAll();
 }
 
-QLabel* TFormFileInfo::Value(const char* name) const {
-    return Values.value(QLatin1StringView(name));
-}
-
 void TFormFileInfo::ClearAll() {
-    for (QLabel* label : std::as_const(Values))
+    for (QLabel* label : std::as_const(AllValues))
         label->clear();
     lblFileName->clear();
     lblDirectory->clear();
@@ -231,14 +237,14 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& info, int audioNo, int vide
     const TFileInfoGeneralView g = FileInfoGeneral(info);
     lblFileName->setText(LinkHtml(info.FileName, g.FileName));
     lblDirectory->setText(LinkHtml(QFileInfo(info.FileName).path(), g.Directory));
-    Value("lblFileSize")->setText(g.FileSize);
-    Value("lblDuration")->setText(g.Duration);
-    Value("lblOverallBitrate")->setText(g.OverallBitrate);
-    Value("lblFormat")->setText(g.Format);
-    Value("lblEncodedApplication")->setText(g.EncodedApplication);
-    Value("lblNumberOfDataStreams")->setText(g.NumberOfDataStreams);
-    Value("lblNumberOfVideoStreams")->setText(g.NumberOfVideoStreams);
-    Value("lblNumberOfAudioStreams")->setText(g.NumberOfAudioStreams);
+    lblFileSize->setText(g.FileSize);
+    lblDuration->setText(g.Duration);
+    lblOverallBitrate->setText(g.OverallBitrate);
+    lblFormat->setText(g.Format);
+    lblEncodedApplication->setText(g.EncodedApplication);
+    lblNumberOfDataStreams->setText(g.NumberOfDataStreams);
+    lblNumberOfVideoStreams->setText(g.NumberOfVideoStreams);
+    lblNumberOfAudioStreams->setText(g.NumberOfAudioStreams);
     if (const QString why = UnreadableReason(info, *Strings); !why.isEmpty()) {
         lblUnreadable->setText(FormatCatalogText(Strings->FileInfo.lblUnreadable, why));
         lblUnreadable->show();
@@ -251,16 +257,18 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& info, int audioNo, int vide
                                  v.DisplayAspect, v.FPS,     v.ScanType,   v.PixelFormat,
                                  v.BitsPerPixel,  v.Frames,  v.StreamSize, v.EncodedLibrary,
                                  v.StreamIndex};
+        static_assert(std::size(texts) == std::size(VideoRows));
         for (size_t i = 0; i < std::size(VideoRows); ++i)
-            Value(VideoRows[i])->setText(texts[i]);
+            VideoValues[i]->setText(texts[i]);
     }
     if (audioNo <= DescribedAudioStreams(info)) {
         const TFileInfoAudioView a = FileInfoAudio(info.AudioStreams[size_t(audioNo - 1)]);
         const QString texts[] = {a.Codec,        a.Profile,       a.Bitrate,        a.Channels,
                                  a.SamplingRate, a.BitsPerSample, a.Samples,        a.VideoDelay,
                                  a.Language,     a.StreamSize,    a.EncodedLibrary, a.StreamIndex};
+        static_assert(std::size(texts) == std::size(AudioRows));
         for (size_t i = 0; i < std::size(AudioRows); ++i)
-            Value(AudioRows[i])->setText(texts[i]);
+            AudioValues[i]->setText(texts[i]);
     }
     const QList<TDataStreamRow> rows = DataStreamRows(info);
     ng->setRowCount(int(rows.size()));

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QList>
+#include <array>
 
 class QComboBox;
 class QGroupBox;
@@ -35,7 +37,6 @@ public:
     const QString& FilePath() const { return Path; }
 
 private:
-    QLabel* Value(const char* name) const;
     void StreamChosen();
     void Save();
 
@@ -46,8 +47,18 @@ private:
     QString Path;
     TVideoFileInfo Shown;
     bool Updating = false;
-    QHash<QString, QLabel*> Values;       // by name: "lblFileSize"
-    QHash<QString, QLabel*> Descriptions; // their captions, by the same name
+    QLabel* lblFileSize;
+    QLabel* lblDuration;
+    QLabel* lblOverallBitrate;
+    QLabel* lblFormat;
+    QLabel* lblEncodedApplication;
+    QLabel* lblNumberOfDataStreams;
+    QLabel* lblNumberOfVideoStreams;
+    QLabel* lblNumberOfAudioStreams;
+    std::array<QLabel*, 13> VideoValues; // the rows of the video stream, in their order
+    std::array<QLabel*, 12> AudioValues; // and of the audio stream
+    QList<QLabel*> AllValues;
+    QHash<QString, QLabel*> Descriptions; // the values' captions, by their catalogue names
     QComboBox* cbVideoStreamNo;
     QComboBox* cbAudioStreamNo;
     QTableWidget* ng;

@@ -120,7 +120,8 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
         });
     });
     connect(cbDefaultVideoCodec, &QComboBox::currentIndexChanged, this, [this](int item) {
-        Change([&](TProgramSettings& s) { s.DefaultVideoCodecIndex = item == 0 ? 2 : 0; });
+        Change(
+            [&](TProgramSettings& s) { s.DefaultVideoCodecIndex = item == 0 ? vcH264 : vcXvid; });
     });
     connect(cbSimultaneousConversions, &QComboBox::currentIndexChanged, this, [this](int item) {
         Change([&](TProgramSettings& s) { s.SimultaneousConversions = std::max(item, 0); });
@@ -171,7 +172,8 @@ void TFormOptions::InitControls() {
     chFileListFooter->setChecked(s.GridFooter);
     chFileListRowIndicator->setChecked(s.RowIndicator);
     chFileListIconClickOpen->setChecked(s.OpenFileAfterIconClick);
-    cbDefaultVideoCodec->setCurrentIndex(s.DefaultVideoCodecIndex != 0 ? 0 : 1);
+    // The list offers H.264 first, then Xvid.
+    cbDefaultVideoCodec->setCurrentIndex(s.DefaultVideoCodecIndex != vcXvid ? 0 : 1);
     cbFileListFileAnalysis->setCurrentIndex(s.FileAnalysis == TFileAnalysis::faNone    ? 2
                                             : s.FileAnalysis == TFileAnalysis::faQuick ? 1
                                                                                        : 0);
