@@ -12,6 +12,49 @@ namespace {
 
 const QString Main = QStringLiteral("MAIN");
 const QString Progress = QStringLiteral("PROGRESS");
+// The keys of the settings file, spelt once for its reader and its writer.
+namespace MainKey {
+const QString EscExit = QStringLiteral("EscExit");
+const QString MediaInfoDll = QStringLiteral("MediaInfoDll");
+const QString ToolsDir = QStringLiteral("ToolsDir");
+const QString LanguageIni = QStringLiteral("LanguageIni");
+const QString ffmpeg = QStringLiteral("ffmpeg");
+const QString OutputFormat = QStringLiteral("OutputFormat");
+const QString Left = QStringLiteral("Left");
+const QString Top = QStringLiteral("Top");
+const QString Width = QStringLiteral("Width");
+const QString Height = QStringLiteral("Height");
+const QString Maximized = QStringLiteral("Maximized");
+const QString OutIn = QStringLiteral("OutIn");
+const QString OutDir = QStringLiteral("OutDir");
+const QString KeepFileDates = QStringLiteral("KeepFileDates");
+const QString FileAnalysis = QStringLiteral("FileAnalysis");
+const QString RowHeight = QStringLiteral("RowHeight");
+const QString ListFontName = QStringLiteral("ListFontName");
+const QString ListFontSize = QStringLiteral("ListFontSize");
+const QString GridLines = QStringLiteral("GridLines");
+const QString RowIndicator = QStringLiteral("RowIndicator");
+const QString GridFooter = QStringLiteral("GridFooter");
+const QString AllowRowMoving = QStringLiteral("AllowRowMoving");
+const QString AllowColumnMoving = QStringLiteral("AllowColumnMoving");
+const QString LastDir = QStringLiteral("LastDir");
+const QString pnConversionSettingsExpanded = QStringLiteral("pnConversionSettingsExpanded");
+const QString OpenFileAfterIconClick = QStringLiteral("OpenFileAfterIconClick");
+const QString DefaultVideoCodec = QStringLiteral("DefaultVideoCodec");
+const QString DragAcceptDirectories = QStringLiteral("DragAcceptDirectories");
+const QString SimultaneousConversions = QStringLiteral("SimultaneousConversions");
+const QString cbOutputExists = QStringLiteral("cbOutputExists");
+const QString cbAfterConversion = QStringLiteral("cbAfterConversion");
+} // namespace MainKey
+namespace ProgressKey {
+const QString DontShowEncoderOutput = QStringLiteral("DontShowEncoderOutput");
+const QString Width = QStringLiteral("Width");
+const QString Height = QStringLiteral("Height");
+const QString CloseAfterConversion = QStringLiteral("CloseAfterConversion");
+const QString AutoScrollMemoToBottom = QStringLiteral("AutoScrollMemoToBottom");
+const QString Left = QStringLiteral("Left");
+const QString Top = QStringLiteral("Top");
+} // namespace ProgressKey
 
 QString Key(const TListColumn& column, const char* suffix) {
     return QString::fromUtf16(column.Name) + QLatin1StringView(suffix);
@@ -57,37 +100,35 @@ std::array<TColumnSettings, ListColumnCount> TProgramSettings::DefaultColumnSett
 void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen) {
     if (!ini.FileExisted())
         return;
-    s.EscExit = ini.ReadBool(Main, QStringLiteral("EscExit"), false);
-    if (ini.ValueExists(Main, QStringLiteral("MediaInfoDll")))
-        s.MediaInfoDll = ini.ReadString(Main, QStringLiteral("MediaInfoDll"), {});
-    if (ini.ValueExists(Main, QStringLiteral("ToolsDir")))
-        s.ToolsDir = ini.ReadString(Main, QStringLiteral("ToolsDir"), {});
-    s.LanguageIni = ini.ReadString(Main, QStringLiteral("LanguageIni"), s.LanguageIni);
-    if (ini.ValueExists(Main, QStringLiteral("ffmpeg")))
-        s.ffmpeg = ini.ReadString(Main, QStringLiteral("ffmpeg"), {});
+    s.EscExit = ini.ReadBool(Main, MainKey::EscExit, false);
+    if (ini.ValueExists(Main, MainKey::MediaInfoDll))
+        s.MediaInfoDll = ini.ReadString(Main, MainKey::MediaInfoDll, {});
+    if (ini.ValueExists(Main, MainKey::ToolsDir))
+        s.ToolsDir = ini.ReadString(Main, MainKey::ToolsDir, {});
+    s.LanguageIni = ini.ReadString(Main, MainKey::LanguageIni, s.LanguageIni);
+    if (ini.ValueExists(Main, MainKey::ffmpeg))
+        s.ffmpeg = ini.ReadString(Main, MainKey::ffmpeg, {});
     s.OutputFormat = OutputFormatFromIniName(
-        ini.ReadString(Main, QStringLiteral("OutputFormat"), QStringLiteral("AVI")),
-        TOutputFormat::AVI);
+        ini.ReadString(Main, MainKey::OutputFormat, QStringLiteral("AVI")), TOutputFormat::AVI);
 
-    s.Left = ini.ReadInteger(Main, QStringLiteral("Left"), s.Left);
+    s.Left = ini.ReadInteger(Main, MainKey::Left, s.Left);
     if (s.Left > screen.width() || s.Left < -screen.width())
         s.Left = 0;
-    s.Top = ini.ReadInteger(Main, QStringLiteral("Top"), s.Top);
+    s.Top = ini.ReadInteger(Main, MainKey::Top, s.Top);
     if (s.Top < 0 || s.Top > screen.height())
         s.Top = 0;
-    s.Width = ini.ReadInteger(Main, QStringLiteral("Width"), s.Width);
-    s.Height = ini.ReadInteger(Main, QStringLiteral("Height"), s.Height);
-    s.Maximized = ini.ReadBool(Main, QStringLiteral("Maximized"), s.Maximized);
+    s.Width = ini.ReadInteger(Main, MainKey::Width, s.Width);
+    s.Height = ini.ReadInteger(Main, MainKey::Height, s.Height);
+    s.Maximized = ini.ReadBool(Main, MainKey::Maximized, s.Maximized);
 
-    s.OutputExists =
-        ListIndex(ini, QStringLiteral("cbOutputExists"), s.OutputExists, OutputExistsItemCount);
-    s.AfterConversion = ListIndex(ini, QStringLiteral("cbAfterConversion"), s.AfterConversion,
-                                  AfterConversionItemCount);
-    s.OutIn = ini.ReadBool(Main, QStringLiteral("OutIn"), s.OutIn);
-    s.OutDir = ini.ReadString(Main, QStringLiteral("OutDir"), s.OutDir);
-    s.KeepFileDates = ini.ReadBool(Main, QStringLiteral("KeepFileDates"), s.KeepFileDates);
-    s.FileAnalysis = FileAnalysisFromText(
-        ini.ReadString(Main, QStringLiteral("FileAnalysis"), QStringLiteral("FULL")));
+    s.OutputExists = ListIndex(ini, MainKey::cbOutputExists, s.OutputExists, OutputExistsItemCount);
+    s.AfterConversion =
+        ListIndex(ini, MainKey::cbAfterConversion, s.AfterConversion, AfterConversionItemCount);
+    s.OutIn = ini.ReadBool(Main, MainKey::OutIn, s.OutIn);
+    s.OutDir = ini.ReadString(Main, MainKey::OutDir, s.OutDir);
+    s.KeepFileDates = ini.ReadBool(Main, MainKey::KeepFileDates, s.KeepFileDates);
+    s.FileAnalysis =
+        FileAnalysisFromText(ini.ReadString(Main, MainKey::FileAnalysis, QStringLiteral("FULL")));
 
     for (const int i : ListColumnKeyOrder)
         s.Columns[size_t(i)].Width = ini.ReadInteger(Main, Key(ListColumns[size_t(i)], "_Width"),
@@ -105,34 +146,31 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
             s.Columns[size_t(i)].Visible = ini.ReadBool(
                 Main, Key(ListColumns[size_t(i)], "_Visible"), s.Columns[size_t(i)].Visible);
 
-    s.RowHeight =
-        std::clamp(ini.ReadInteger(Main, QStringLiteral("RowHeight"), s.RowHeight), 12, 50);
-    s.ListFontName = ini.ReadString(Main, QStringLiteral("ListFontName"), s.ListFontName);
+    s.RowHeight = std::clamp(ini.ReadInteger(Main, MainKey::RowHeight, s.RowHeight), 12, 50);
+    s.ListFontName = ini.ReadString(Main, MainKey::ListFontName, s.ListFontName);
     s.ListFontSize =
-        std::clamp(ini.ReadInteger(Main, QStringLiteral("ListFontSize"), s.ListFontSize), 6, 20);
-    s.GridLines = ini.ReadBool(Main, QStringLiteral("GridLines"), true);
-    s.RowIndicator = ini.ReadBool(Main, QStringLiteral("RowIndicator"), s.RowIndicator);
-    s.GridFooter = ini.ReadBool(Main, QStringLiteral("GridFooter"), s.GridFooter);
-    s.AllowRowMoving = ini.ReadBool(Main, QStringLiteral("AllowRowMoving"), s.AllowRowMoving);
-    s.AllowColumnMoving =
-        ini.ReadBool(Main, QStringLiteral("AllowColumnMoving"), s.AllowColumnMoving);
-    s.LastDir = ini.ReadString(Main, QStringLiteral("LastDir"), s.LastDir);
-    s.ConversionSettingsExpanded =
-        ini.ReadBool(Main, QStringLiteral("pnConversionSettingsExpanded"), true);
+        std::clamp(ini.ReadInteger(Main, MainKey::ListFontSize, s.ListFontSize), 6, 20);
+    s.GridLines = ini.ReadBool(Main, MainKey::GridLines, true);
+    s.RowIndicator = ini.ReadBool(Main, MainKey::RowIndicator, s.RowIndicator);
+    s.GridFooter = ini.ReadBool(Main, MainKey::GridFooter, s.GridFooter);
+    s.AllowRowMoving = ini.ReadBool(Main, MainKey::AllowRowMoving, s.AllowRowMoving);
+    s.AllowColumnMoving = ini.ReadBool(Main, MainKey::AllowColumnMoving, s.AllowColumnMoving);
+    s.LastDir = ini.ReadString(Main, MainKey::LastDir, s.LastDir);
+    s.ConversionSettingsExpanded = ini.ReadBool(Main, MainKey::pnConversionSettingsExpanded, true);
     s.OpenFileAfterIconClick =
-        ini.ReadBool(Main, QStringLiteral("OpenFileAfterIconClick"), s.OpenFileAfterIconClick);
+        ini.ReadBool(Main, MainKey::OpenFileAfterIconClick, s.OpenFileAfterIconClick);
     s.DefaultVideoCodecIndex =
-        ini.ReadString(Main, QStringLiteral("DefaultVideoCodec"), QStringLiteral("Xvid"))
+        ini.ReadString(Main, MainKey::DefaultVideoCodec, QStringLiteral("Xvid"))
                     .trimmed()
                     .toUpper() == u"H.264"
             ? vcH264
             : vcXvid;
     s.DragAcceptDirectories =
-        ini.ReadBool(Main, QStringLiteral("DragAcceptDirectories"), s.DragAcceptDirectories);
+        ini.ReadBool(Main, MainKey::DragAcceptDirectories, s.DragAcceptDirectories);
     // "Auto" or a number of files at once; anything else is Auto.
     bool number = false;
     const int jobs =
-        ini.ReadString(Main, QStringLiteral("SimultaneousConversions"), QString()).toInt(&number);
+        ini.ReadString(Main, MainKey::SimultaneousConversions, QString()).toInt(&number);
     s.SimultaneousConversions = number && jobs >= 1 ? std::min(jobs, 64) : 0;
 }
 
@@ -141,47 +179,46 @@ void LoadProgressSettings(TProgramSettings& s, const TIniFile& ini) {
         return;
     TProgressWindowSettings& p = s.Progress;
     p.DontShowEncoderOutput =
-        ini.ReadBool(Progress, QStringLiteral("DontShowEncoderOutput"), p.DontShowEncoderOutput);
-    p.Width = ini.ReadInteger(Progress, QStringLiteral("Width"), p.Width);
-    p.Height = ini.ReadInteger(Progress, QStringLiteral("Height"), p.Height);
+        ini.ReadBool(Progress, ProgressKey::DontShowEncoderOutput, p.DontShowEncoderOutput);
+    p.Width = ini.ReadInteger(Progress, ProgressKey::Width, p.Width);
+    p.Height = ini.ReadInteger(Progress, ProgressKey::Height, p.Height);
     p.CloseAfterConversion =
-        ini.ReadBool(Progress, QStringLiteral("CloseAfterConversion"), p.CloseAfterConversion);
+        ini.ReadBool(Progress, ProgressKey::CloseAfterConversion, p.CloseAfterConversion);
     p.AutoScrollMemoToBottom =
-        ini.ReadBool(Progress, QStringLiteral("AutoScrollMemoToBottom"), p.AutoScrollMemoToBottom);
+        ini.ReadBool(Progress, ProgressKey::AutoScrollMemoToBottom, p.AutoScrollMemoToBottom);
 }
 
 void StoreProgramSettings(const TProgramSettings& s, TIniFile& ini) {
-    ini.WriteString(Main, QStringLiteral("LanguageIni"), s.LanguageIni);
-    ini.WriteBool(Main, QStringLiteral("Maximized"), s.Maximized);
+    ini.WriteString(Main, MainKey::LanguageIni, s.LanguageIni);
+    ini.WriteBool(Main, MainKey::Maximized, s.Maximized);
     if (!s.Maximized) {
-        ini.WriteInteger(Main, QStringLiteral("Left"), s.Left);
-        ini.WriteInteger(Main, QStringLiteral("Top"), s.Top);
-        ini.WriteInteger(Main, QStringLiteral("Width"), s.Width);
-        ini.WriteInteger(Main, QStringLiteral("Height"), s.Height);
+        ini.WriteInteger(Main, MainKey::Left, s.Left);
+        ini.WriteInteger(Main, MainKey::Top, s.Top);
+        ini.WriteInteger(Main, MainKey::Width, s.Width);
+        ini.WriteInteger(Main, MainKey::Height, s.Height);
     }
-    ini.WriteInteger(Main, QStringLiteral("cbOutputExists"), s.OutputExists);
-    ini.WriteInteger(Main, QStringLiteral("cbAfterConversion"), s.AfterConversion);
-    ini.WriteBool(Main, QStringLiteral("OutIn"), s.OutIn);
-    ini.WriteString(Main, QStringLiteral("OutDir"), s.OutDir);
-    ini.WriteBool(Main, QStringLiteral("KeepFileDates"), s.KeepFileDates);
-    ini.WriteBool(Main, QStringLiteral("GridLines"), s.GridLines);
-    ini.WriteBool(Main, QStringLiteral("RowIndicator"), s.RowIndicator);
-    ini.WriteBool(Main, QStringLiteral("GridFooter"), s.GridFooter);
-    ini.WriteInteger(Main, QStringLiteral("RowHeight"), s.RowHeight);
-    ini.WriteBool(Main, QStringLiteral("AllowRowMoving"), s.AllowRowMoving);
-    ini.WriteBool(Main, QStringLiteral("AllowColumnMoving"), s.AllowColumnMoving);
-    ini.WriteString(Main, QStringLiteral("ListFontName"), s.ListFontName);
-    ini.WriteInteger(Main, QStringLiteral("ListFontSize"), s.ListFontSize);
-    ini.WriteString(Main, QStringLiteral("FileAnalysis"), FileAnalysisText(s.FileAnalysis));
-    ini.WriteBool(Main, QStringLiteral("pnConversionSettingsExpanded"),
-                  s.ConversionSettingsExpanded);
-    ini.WriteBool(Main, QStringLiteral("OpenFileAfterIconClick"), s.OpenFileAfterIconClick);
-    ini.WriteString(Main, QStringLiteral("DefaultVideoCodec"),
+    ini.WriteInteger(Main, MainKey::cbOutputExists, s.OutputExists);
+    ini.WriteInteger(Main, MainKey::cbAfterConversion, s.AfterConversion);
+    ini.WriteBool(Main, MainKey::OutIn, s.OutIn);
+    ini.WriteString(Main, MainKey::OutDir, s.OutDir);
+    ini.WriteBool(Main, MainKey::KeepFileDates, s.KeepFileDates);
+    ini.WriteBool(Main, MainKey::GridLines, s.GridLines);
+    ini.WriteBool(Main, MainKey::RowIndicator, s.RowIndicator);
+    ini.WriteBool(Main, MainKey::GridFooter, s.GridFooter);
+    ini.WriteInteger(Main, MainKey::RowHeight, s.RowHeight);
+    ini.WriteBool(Main, MainKey::AllowRowMoving, s.AllowRowMoving);
+    ini.WriteBool(Main, MainKey::AllowColumnMoving, s.AllowColumnMoving);
+    ini.WriteString(Main, MainKey::ListFontName, s.ListFontName);
+    ini.WriteInteger(Main, MainKey::ListFontSize, s.ListFontSize);
+    ini.WriteString(Main, MainKey::FileAnalysis, FileAnalysisText(s.FileAnalysis));
+    ini.WriteBool(Main, MainKey::pnConversionSettingsExpanded, s.ConversionSettingsExpanded);
+    ini.WriteBool(Main, MainKey::OpenFileAfterIconClick, s.OpenFileAfterIconClick);
+    ini.WriteString(Main, MainKey::DefaultVideoCodec,
                     s.DefaultVideoCodecIndex == vcH264 ? QStringLiteral("H.264")
                                                        : QStringLiteral("Xvid"));
-    ini.WriteString(Main, QStringLiteral("OutputFormat"), OutputFormatIniName(s.OutputFormat));
-    ini.WriteString(Main, QStringLiteral("LastDir"), s.LastDir);
-    ini.WriteBool(Main, QStringLiteral("DragAcceptDirectories"), s.DragAcceptDirectories);
+    ini.WriteString(Main, MainKey::OutputFormat, OutputFormatIniName(s.OutputFormat));
+    ini.WriteString(Main, MainKey::LastDir, s.LastDir);
+    ini.WriteBool(Main, MainKey::DragAcceptDirectories, s.DragAcceptDirectories);
     for (const int i : ListColumnKeyOrder)
         ini.WriteInteger(Main, Key(ListColumns[size_t(i)], "_Width"), s.Columns[size_t(i)].Width);
     for (const int i : ListColumnKeyOrder)
@@ -193,18 +230,18 @@ void StoreProgramSettings(const TProgramSettings& s, TIniFile& ini) {
             ini.WriteBool(Main, Key(ListColumns[size_t(i)], "_Visible"),
                           s.Columns[size_t(i)].Visible);
     // Newer than the keys above: written after them, so that they keep their order.
-    ini.WriteString(Main, QStringLiteral("SimultaneousConversions"),
+    ini.WriteString(Main, MainKey::SimultaneousConversions,
                     s.SimultaneousConversions > 0 ? QString::number(s.SimultaneousConversions)
                                                   : QStringLiteral("Auto"));
 
     const TProgressWindowSettings& p = s.Progress;
-    ini.WriteBool(Progress, QStringLiteral("DontShowEncoderOutput"), p.DontShowEncoderOutput);
-    ini.WriteInteger(Progress, QStringLiteral("Left"), p.Left);
-    ini.WriteInteger(Progress, QStringLiteral("Top"), p.Top);
-    ini.WriteInteger(Progress, QStringLiteral("Width"), p.Width);
-    ini.WriteInteger(Progress, QStringLiteral("Height"), p.Height);
-    ini.WriteBool(Progress, QStringLiteral("CloseAfterConversion"), p.CloseAfterConversion);
-    ini.WriteBool(Progress, QStringLiteral("AutoScrollMemoToBottom"), p.AutoScrollMemoToBottom);
+    ini.WriteBool(Progress, ProgressKey::DontShowEncoderOutput, p.DontShowEncoderOutput);
+    ini.WriteInteger(Progress, ProgressKey::Left, p.Left);
+    ini.WriteInteger(Progress, ProgressKey::Top, p.Top);
+    ini.WriteInteger(Progress, ProgressKey::Width, p.Width);
+    ini.WriteInteger(Progress, ProgressKey::Height, p.Height);
+    ini.WriteBool(Progress, ProgressKey::CloseAfterConversion, p.CloseAfterConversion);
+    ini.WriteBool(Progress, ProgressKey::AutoScrollMemoToBottom, p.AutoScrollMemoToBottom);
 }
 
 TProgramSettings ReadProgramSettingsFile(const QString& fileName, const TProgramSettings& current,

@@ -17,6 +17,29 @@
 
 using namespace Qt::StringLiterals;
 
+// The keys of the queue file, spelt once for its reader and its writer.
+namespace QueueKey {
+const QString format = QStringLiteral("format");
+const QString version = QStringLiteral("version");
+const QString workFolder = QStringLiteral("workFolder");
+const QString outDir = QStringLiteral("outDir");
+const QString keepDates = QStringLiteral("keepDates");
+const QString settings = QStringLiteral("settings");
+const QString jobs = QStringLiteral("jobs");
+const QString profile = QStringLiteral("profile");
+const QString audioTrack = QStringLiteral("audioTrack");
+const QString id = QStringLiteral("id");
+const QString input = QStringLiteral("input");
+const QString output = QStringLiteral("output");
+const QString choice = QStringLiteral("choice");
+const QString outputExisted = QStringLiteral("outputExisted");
+const QString status = QStringLiteral("status");
+const QString queued = QStringLiteral("queued");
+const QString reason = QStringLiteral("reason");
+const QString started = QStringLiteral("started");
+const QString ended = QStringLiteral("ended");
+} // namespace QueueKey
+
 namespace {
 
 const QString FormatName = u"zorvane-queue"_s;
@@ -136,33 +159,33 @@ QByteArray QueueJson(const TBatchQueue& queue, const TAppStrings& strings) {
             if (n < 0) {
                 n = int(settings.size());
                 index.insert(s, n);
-                settings.append(QJsonObject{{u"profile"_s, ProfileText(*s, strings)},
-                                            {u"audioTrack"_s, s->AudioTrackNo}});
+                settings.append(QJsonObject{{QueueKey::profile, ProfileText(*s, strings)},
+                                            {QueueKey::audioTrack, s->AudioTrackNo}});
             }
         }
-        QJsonObject o{{u"id"_s, job.Id},
-                      {u"input"_s, job.Input},
-                      {u"output"_s, job.Output},
-                      {u"settings"_s, n},
-                      {u"choice"_s, ChoiceName(job.Choice)},
-                      {u"outputExisted"_s, job.OutputExistedBefore},
-                      {u"status"_s, JobStatusName(job.Status)},
-                      {u"queued"_s, TimeText(job.Queued)}};
+        QJsonObject o{{QueueKey::id, job.Id},
+                      {QueueKey::input, job.Input},
+                      {QueueKey::output, job.Output},
+                      {QueueKey::settings, n},
+                      {QueueKey::choice, ChoiceName(job.Choice)},
+                      {QueueKey::outputExisted, job.OutputExistedBefore},
+                      {QueueKey::status, JobStatusName(job.Status)},
+                      {QueueKey::queued, TimeText(job.Queued)}};
         if (!job.Reason.isEmpty())
-            o.insert(u"reason"_s, job.Reason);
+            o.insert(QueueKey::reason, job.Reason);
         if (job.Started.isValid())
-            o.insert(u"started"_s, TimeText(job.Started));
+            o.insert(QueueKey::started, TimeText(job.Started));
         if (job.Ended.isValid())
-            o.insert(u"ended"_s, TimeText(job.Ended));
+            o.insert(QueueKey::ended, TimeText(job.Ended));
         jobs.append(o);
     }
-    const QJsonObject root{{u"format"_s, FormatName},
-                           {u"version"_s, QueueFormatVersion},
-                           {u"workFolder"_s, queue.WorkFolder},
-                           {u"outDir"_s, queue.OutDir},
-                           {u"keepDates"_s, queue.KeepFileDates},
-                           {u"settings"_s, settings},
-                           {u"jobs"_s, jobs}};
+    const QJsonObject root{{QueueKey::format, FormatName},
+                           {QueueKey::version, QueueFormatVersion},
+                           {QueueKey::workFolder, queue.WorkFolder},
+                           {QueueKey::outDir, queue.OutDir},
+                           {QueueKey::keepDates, queue.KeepFileDates},
+                           {QueueKey::settings, settings},
+                           {QueueKey::jobs, jobs}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -183,38 +206,38 @@ TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
     if (document.isNull())
         return Unusable(u"not a JSON document: "_s + parseError.errorString());
     const QJsonObject root = document.object();
-    if (root.value(u"format"_s).toString() != FormatName)
+    if (root.value(QueueKey::format).toString() != FormatName)
         return Unusable(u"not a queue of this program"_s);
-    const int version = root.value(u"version"_s).toInt(-1);
+    const int version = root.value(QueueKey::version).toInt(-1);
     if (version != QueueFormatVersion)
         return Unusable(u"queue format version %1, this program reads %2"_s.arg(version).arg(
             QueueFormatVersion));
 
     QList<std::shared_ptr<const TEncoderSettings>> settings;
-    for (const QJsonValue& value : root.value(u"settings"_s).toArray()) {
+    for (const QJsonValue& value : root.value(QueueKey::settings).toArray()) {
         const QJsonObject o = value.toObject();
-        if (!o.value(u"profile"_s).isString())
+        if (!o.value(QueueKey::profile).isString())
             return Unusable(u"settings without a profile"_s);
         auto s = std::make_shared<TEncoderSettings>(DefaultEncoderSettings(context.Strings));
-        LoadProfileText(*s, o.value(u"profile"_s).toString(), context);
-        s->AudioTrackNo = std::max(0, o.value(u"audioTrack"_s).toInt(0));
+        LoadProfileText(*s, o.value(QueueKey::profile).toString(), context);
+        s->AudioTrackNo = std::max(0, o.value(QueueKey::audioTrack).toInt(0));
         settings.append(std::move(s));
     }
 
     TBatchQueue queue;
-    queue.WorkFolder = root.value(u"workFolder"_s).toString();
-    queue.OutDir = root.value(u"outDir"_s).toString();
-    queue.KeepFileDates = root.value(u"keepDates"_s).toBool();
+    queue.WorkFolder = root.value(QueueKey::workFolder).toString();
+    queue.OutDir = root.value(QueueKey::outDir).toString();
+    queue.KeepFileDates = root.value(QueueKey::keepDates).toBool();
     QSet<int> ids;
-    for (const QJsonValue& value : root.value(u"jobs"_s).toArray()) {
+    for (const QJsonValue& value : root.value(QueueKey::jobs).toArray()) {
         const QJsonObject o = value.toObject();
         TJob job;
-        job.Id = o.value(u"id"_s).toInt(0);
-        job.Input = o.value(u"input"_s).toString();
-        job.Output = o.value(u"output"_s).toString();
-        const int n = o.value(u"settings"_s).toInt(-1);
-        const auto status = JobStatusFromName(o.value(u"status"_s).toString());
-        const auto choice = ChoiceFromName(o.value(u"choice"_s).toString());
+        job.Id = o.value(QueueKey::id).toInt(0);
+        job.Input = o.value(QueueKey::input).toString();
+        job.Output = o.value(QueueKey::output).toString();
+        const int n = o.value(QueueKey::settings).toInt(-1);
+        const auto status = JobStatusFromName(o.value(QueueKey::status).toString());
+        const auto choice = ChoiceFromName(o.value(QueueKey::choice).toString());
         if (job.Id <= 0 || ids.contains(job.Id))
             return Unusable(u"a job without an id of its own"_s);
         if (job.Input.isEmpty() || job.Output.isEmpty() || !QFileInfo(job.Input).isAbsolute() ||
@@ -226,11 +249,11 @@ TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
         job.Settings = settings.at(n);
         job.Status = *status;
         job.Choice = *choice;
-        job.OutputExistedBefore = o.value(u"outputExisted"_s).toBool();
-        job.Reason = o.value(u"reason"_s).toString();
-        job.Queued = TimeFrom(o.value(u"queued"_s));
-        job.Started = TimeFrom(o.value(u"started"_s));
-        job.Ended = TimeFrom(o.value(u"ended"_s));
+        job.OutputExistedBefore = o.value(QueueKey::outputExisted).toBool();
+        job.Reason = o.value(QueueKey::reason).toString();
+        job.Queued = TimeFrom(o.value(QueueKey::queued));
+        job.Started = TimeFrom(o.value(QueueKey::started));
+        job.Ended = TimeFrom(o.value(QueueKey::ended));
         queue.Jobs.append(job);
     }
     TQueueRead read;

@@ -22,6 +22,78 @@ const QString Advanced = QStringLiteral("ADVANCED");
 // MP4, MKV and WebM: a section of its own after the others, which older versions leave alone.
 const QString Modern = QStringLiteral("MODERN");
 
+// The keys of a profile, by section, spelt once for its reader and its writer.
+namespace MainKey {
+const QString AppName = QStringLiteral("AppName");
+const QString AppVer = QStringLiteral("AppVer");
+const QString OutputFormat = QStringLiteral("OutputFormat");
+const QString DisplayName = QStringLiteral("DisplayName");
+const QString SortIndex = QStringLiteral("SortIndex");
+const QString BgColor = QStringLiteral("BgColor");
+const QString FontColor = QStringLiteral("FontColor");
+} // namespace MainKey
+namespace AviKey {
+const QString VideoCodec = QStringLiteral("VideoCodec");
+const QString VideoBitrate = QStringLiteral("VideoBitrate");
+const QString VideoFPS = QStringLiteral("VideoFPS");
+const QString VideoAspect = QStringLiteral("VideoAspect");
+const QString Video2Pass = QStringLiteral("Video2Pass");
+const QString DoNotCopyVideo = QStringLiteral("DoNotCopyVideo");
+const QString EncoderThreads = QStringLiteral("EncoderThreads");
+} // namespace AviKey
+namespace MpgKey {
+const QString VideoFormat = QStringLiteral("VideoFormat");
+const QString MPEGVersion = QStringLiteral("MPEGVersion");
+const QString VideoBitrate = QStringLiteral("VideoBitrate");
+const QString VideoFPS = QStringLiteral("VideoFPS");
+const QString Video2Pass = QStringLiteral("Video2Pass");
+const QString DoNotCopyVideo = QStringLiteral("DoNotCopyVideo");
+} // namespace MpgKey
+namespace AudioKey {
+const QString AudioCodec = QStringLiteral("AudioCodec");
+const QString AudioBitrate = QStringLiteral("AudioBitrate");
+const QString AudioSampling = QStringLiteral("AudioSampling");
+const QString AudioChannels = QStringLiteral("AudioChannels");
+const QString DoNotCopyAudio = QStringLiteral("DoNotCopyAudio");
+const QString Volume = QStringLiteral("Volume");
+} // namespace AudioKey
+namespace AdvancedKey {
+const QString Resolution = QStringLiteral("Resolution");
+const QString ResWidth = QStringLiteral("ResWidth");
+const QString ResHeight = QStringLiteral("ResHeight");
+const QString ForceVideoTag = QStringLiteral("ForceVideoTag");
+const QString VideoTag = QStringLiteral("VideoTag");
+const QString CropTop = QStringLiteral("CropTop");
+const QString CropBottom = QStringLiteral("CropBottom");
+const QString CropLeft = QStringLiteral("CropLeft");
+const QString CropRight = QStringLiteral("CropRight");
+const QString AdditionalParams = QStringLiteral("AdditionalParams");
+const QString Interlacing = QStringLiteral("Interlacing");
+const QString ConvertColors = QStringLiteral("ConvertColors");
+const QString ConvertColorsValue = QStringLiteral("ConvertColorsValue");
+const QString Brightness = QStringLiteral("Brightness");
+const QString BrightnessValue = QStringLiteral("BrightnessValue");
+const QString Saturation = QStringLiteral("Saturation");
+const QString SaturationValue = QStringLiteral("SaturationValue");
+const QString FlipHorizontal = QStringLiteral("FlipHorizontal");
+const QString FlipVertical = QStringLiteral("FlipVertical");
+const QString Negative = QStringLiteral("Negative");
+const QString Rotate = QStringLiteral("Rotate");
+const QString RotateValue = QStringLiteral("RotateValue");
+} // namespace AdvancedKey
+namespace ModernKey {
+const QString VideoCodec = QStringLiteral("VideoCodec");
+const QString ConstantQuality = QStringLiteral("ConstantQuality");
+const QString Quality = QStringLiteral("Quality");
+const QString VideoBitrate = QStringLiteral("VideoBitrate");
+const QString Preset = QStringLiteral("Preset");
+const QString VideoFPS = QStringLiteral("VideoFPS");
+const QString VideoAspect = QStringLiteral("VideoAspect");
+const QString Video2Pass = QStringLiteral("Video2Pass");
+const QString DoNotCopyVideo = QStringLiteral("DoNotCopyVideo");
+const QString AudioCodec = QStringLiteral("AudioCodec");
+} // namespace ModernKey
+
 bool IsInteger(const QString& text) {
     int ignored = 0;
     return TryStrToInt(text, &ignored);
@@ -83,18 +155,18 @@ TRgb FromBgr(quint32 value) {
 void LoadModernSettings(const TReader& r, TModernSettings& m) {
     const TIniFile& ini = r.Ini;
     m.VideoCodec = ModernVideoCodecIndexByName(
-        ini.ReadString(Modern, QStringLiteral("VideoCodec"), ModernVideoCodecIniName(m.VideoCodec)),
+        ini.ReadString(Modern, ModernKey::VideoCodec, ModernVideoCodecIniName(m.VideoCodec)),
         mvH264);
-    m.ConstantQuality = r.Bool(Modern, QStringLiteral("ConstantQuality"), m.ConstantQuality);
-    m.Quality = r.IntegerText(Modern, QStringLiteral("Quality"), m.Quality);
-    m.VideoBitrate = r.IntegerText(Modern, QStringLiteral("VideoBitrate"), m.VideoBitrate);
-    m.Preset = r.FreeText(Modern, QStringLiteral("Preset"), m.Preset);
-    m.VideoFPS = r.FreeText(Modern, QStringLiteral("VideoFPS"), m.VideoFPS);
-    m.VideoAspect = r.FreeText(Modern, QStringLiteral("VideoAspect"), m.VideoAspect);
-    m.Video2Pass = r.Bool(Modern, QStringLiteral("Video2Pass"), m.Video2Pass);
-    m.DoNotCopyVideo = r.Bool(Modern, QStringLiteral("DoNotCopyVideo"), m.DoNotCopyVideo);
+    m.ConstantQuality = r.Bool(Modern, ModernKey::ConstantQuality, m.ConstantQuality);
+    m.Quality = r.IntegerText(Modern, ModernKey::Quality, m.Quality);
+    m.VideoBitrate = r.IntegerText(Modern, ModernKey::VideoBitrate, m.VideoBitrate);
+    m.Preset = r.FreeText(Modern, ModernKey::Preset, m.Preset);
+    m.VideoFPS = r.FreeText(Modern, ModernKey::VideoFPS, m.VideoFPS);
+    m.VideoAspect = r.FreeText(Modern, ModernKey::VideoAspect, m.VideoAspect);
+    m.Video2Pass = r.Bool(Modern, ModernKey::Video2Pass, m.Video2Pass);
+    m.DoNotCopyVideo = r.Bool(Modern, ModernKey::DoNotCopyVideo, m.DoNotCopyVideo);
     m.AudioCodec = ModernAudioCodecIndexByName(
-        ini.ReadString(Modern, QStringLiteral("AudioCodec"), ModernAudioCodecIniName(m.AudioCodec)),
+        ini.ReadString(Modern, ModernKey::AudioCodec, ModernAudioCodecIniName(m.AudioCodec)),
         maAac);
 }
 
@@ -103,78 +175,76 @@ void LoadModernSettings(const TReader& r, TModernSettings& m) {
 namespace {
 
 void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStrings& strings) {
-    ini.WriteString(Main, QStringLiteral("AppName"), QString::fromUtf16(ProductName));
-    ini.WriteString(Main, QStringLiteral("AppVer"), QString::fromUtf16(ProductVersion));
-    ini.WriteString(Main, QStringLiteral("OutputFormat"), OutputFormatIniName(s.OutputFormat));
+    ini.WriteString(Main, MainKey::AppName, QString::fromUtf16(ProductName));
+    ini.WriteString(Main, MainKey::AppVer, QString::fromUtf16(ProductVersion));
+    ini.WriteString(Main, MainKey::OutputFormat, OutputFormatIniName(s.OutputFormat));
 
-    ini.WriteString(Avi, QStringLiteral("VideoCodec"),
+    ini.WriteString(Avi, AviKey::VideoCodec,
                     GetVideoCodecIniName(s.Avi.VideoCodec, QStringLiteral("XVID")));
-    ini.WriteString(Avi, QStringLiteral("VideoBitrate"), IntegerOrEmpty(s.Avi.VideoBitrate));
-    ini.WriteString(Avi, QStringLiteral("VideoFPS"), AutoAsEmpty(s.Avi.VideoFPS, strings));
-    ini.WriteString(Avi, QStringLiteral("VideoAspect"),
-                    AutoAsEmpty(s.Avi.VideoAspect.trimmed(), strings));
-    ini.WriteBool(Avi, QStringLiteral("Video2Pass"), s.Avi.Video2Pass);
-    ini.WriteBool(Avi, QStringLiteral("DoNotCopyVideo"), s.Avi.DoNotCopyVideo);
-    ini.WriteString(Avi, QStringLiteral("EncoderThreads"), IntegerOrEmpty(s.Avi.EncoderThreads));
+    ini.WriteString(Avi, AviKey::VideoBitrate, IntegerOrEmpty(s.Avi.VideoBitrate));
+    ini.WriteString(Avi, AviKey::VideoFPS, AutoAsEmpty(s.Avi.VideoFPS, strings));
+    ini.WriteString(Avi, AviKey::VideoAspect, AutoAsEmpty(s.Avi.VideoAspect.trimmed(), strings));
+    ini.WriteBool(Avi, AviKey::Video2Pass, s.Avi.Video2Pass);
+    ini.WriteBool(Avi, AviKey::DoNotCopyVideo, s.Avi.DoNotCopyVideo);
+    ini.WriteString(Avi, AviKey::EncoderThreads, IntegerOrEmpty(s.Avi.EncoderThreads));
 
-    ini.WriteInteger(Mpg, QStringLiteral("VideoFormat"), s.Mpg.VideoFormat);
-    ini.WriteInteger(Mpg, QStringLiteral("MPEGVersion"), s.Mpg.MPEGVersion);
-    ini.WriteString(Mpg, QStringLiteral("VideoBitrate"), IntegerOrEmpty(s.Mpg.VideoBitrate));
-    ini.WriteString(Mpg, QStringLiteral("VideoFPS"), AutoAsEmpty(s.Mpg.VideoFPS, strings));
-    ini.WriteBool(Mpg, QStringLiteral("Video2Pass"), s.Mpg.Video2Pass);
-    ini.WriteBool(Mpg, QStringLiteral("DoNotCopyVideo"), s.Mpg.DoNotCopyVideo);
+    ini.WriteInteger(Mpg, MpgKey::VideoFormat, s.Mpg.VideoFormat);
+    ini.WriteInteger(Mpg, MpgKey::MPEGVersion, s.Mpg.MPEGVersion);
+    ini.WriteString(Mpg, MpgKey::VideoBitrate, IntegerOrEmpty(s.Mpg.VideoBitrate));
+    ini.WriteString(Mpg, MpgKey::VideoFPS, AutoAsEmpty(s.Mpg.VideoFPS, strings));
+    ini.WriteBool(Mpg, MpgKey::Video2Pass, s.Mpg.Video2Pass);
+    ini.WriteBool(Mpg, MpgKey::DoNotCopyVideo, s.Mpg.DoNotCopyVideo);
 
-    ini.WriteString(Audio, QStringLiteral("AudioCodec"),
+    ini.WriteString(Audio, AudioKey::AudioCodec,
                     GetAudioCodecIniName(s.Audio.AudioCodec, QStringLiteral("MP3")));
-    ini.WriteString(Audio, QStringLiteral("AudioBitrate"), IntegerOrEmpty(s.Audio.AudioBitrate));
-    ini.WriteString(Audio, QStringLiteral("AudioSampling"), IntegerOrEmpty(s.Audio.AudioSampling));
-    ini.WriteInteger(Audio, QStringLiteral("AudioChannels"), s.Audio.AudioChannels);
-    ini.WriteBool(Audio, QStringLiteral("DoNotCopyAudio"), s.Audio.DoNotCopyAudio);
-    ini.WriteInteger(Audio, QStringLiteral("Volume"), s.Audio.Volume);
+    ini.WriteString(Audio, AudioKey::AudioBitrate, IntegerOrEmpty(s.Audio.AudioBitrate));
+    ini.WriteString(Audio, AudioKey::AudioSampling, IntegerOrEmpty(s.Audio.AudioSampling));
+    ini.WriteInteger(Audio, AudioKey::AudioChannels, s.Audio.AudioChannels);
+    ini.WriteBool(Audio, AudioKey::DoNotCopyAudio, s.Audio.DoNotCopyAudio);
+    ini.WriteInteger(Audio, AudioKey::Volume, s.Audio.Volume);
 
     const TAdvancedSettings& a = s.Advanced;
-    ini.WriteInteger(Advanced, QStringLiteral("Resolution"), a.Resolution);
-    ini.WriteInteger(Advanced, QStringLiteral("ResWidth"), a.ResWidth);
-    ini.WriteInteger(Advanced, QStringLiteral("ResHeight"), a.ResHeight);
-    ini.WriteBool(Advanced, QStringLiteral("ForceVideoTag"), a.ForceVideoTag);
-    ini.WriteString(Advanced, QStringLiteral("VideoTag"), a.VideoTag);
-    ini.WriteInteger(Advanced, QStringLiteral("CropTop"), a.CropTop);
-    ini.WriteInteger(Advanced, QStringLiteral("CropBottom"), a.CropBottom);
-    ini.WriteInteger(Advanced, QStringLiteral("CropLeft"), a.CropLeft);
-    ini.WriteInteger(Advanced, QStringLiteral("CropRight"), a.CropRight);
+    ini.WriteInteger(Advanced, AdvancedKey::Resolution, a.Resolution);
+    ini.WriteInteger(Advanced, AdvancedKey::ResWidth, a.ResWidth);
+    ini.WriteInteger(Advanced, AdvancedKey::ResHeight, a.ResHeight);
+    ini.WriteBool(Advanced, AdvancedKey::ForceVideoTag, a.ForceVideoTag);
+    ini.WriteString(Advanced, AdvancedKey::VideoTag, a.VideoTag);
+    ini.WriteInteger(Advanced, AdvancedKey::CropTop, a.CropTop);
+    ini.WriteInteger(Advanced, AdvancedKey::CropBottom, a.CropBottom);
+    ini.WriteInteger(Advanced, AdvancedKey::CropLeft, a.CropLeft);
+    ini.WriteInteger(Advanced, AdvancedKey::CropRight, a.CropRight);
     QString params;
     for (const QString& line : a.AdditionalParams)
         params += u' ' + line;
-    ini.WriteString(Advanced, QStringLiteral("AdditionalParams"),
+    ini.WriteString(Advanced, AdvancedKey::AdditionalParams,
                     params.trimmed().replace(u'"', QStringLiteral("&quot;")));
-    ini.WriteInteger(Advanced, QStringLiteral("Interlacing"), a.Interlacing);
-    ini.WriteBool(Advanced, QStringLiteral("ConvertColors"), a.ConvertColors);
-    ini.WriteInteger(Advanced, QStringLiteral("ConvertColorsValue"), a.ConvertColorsValue);
-    ini.WriteBool(Advanced, QStringLiteral("Brightness"), a.Brightness);
-    ini.WriteInteger(Advanced, QStringLiteral("BrightnessValue"), a.BrightnessValue);
-    ini.WriteBool(Advanced, QStringLiteral("Saturation"), a.Saturation);
-    ini.WriteInteger(Advanced, QStringLiteral("SaturationValue"), a.SaturationValue);
-    ini.WriteBool(Advanced, QStringLiteral("FlipHorizontal"), a.FlipHorizontal);
-    ini.WriteBool(Advanced, QStringLiteral("FlipVertical"), a.FlipVertical);
-    ini.WriteBool(Advanced, QStringLiteral("Negative"), a.Negative);
-    ini.WriteBool(Advanced, QStringLiteral("Rotate"), a.Rotate);
+    ini.WriteInteger(Advanced, AdvancedKey::Interlacing, a.Interlacing);
+    ini.WriteBool(Advanced, AdvancedKey::ConvertColors, a.ConvertColors);
+    ini.WriteInteger(Advanced, AdvancedKey::ConvertColorsValue, a.ConvertColorsValue);
+    ini.WriteBool(Advanced, AdvancedKey::Brightness, a.Brightness);
+    ini.WriteInteger(Advanced, AdvancedKey::BrightnessValue, a.BrightnessValue);
+    ini.WriteBool(Advanced, AdvancedKey::Saturation, a.Saturation);
+    ini.WriteInteger(Advanced, AdvancedKey::SaturationValue, a.SaturationValue);
+    ini.WriteBool(Advanced, AdvancedKey::FlipHorizontal, a.FlipHorizontal);
+    ini.WriteBool(Advanced, AdvancedKey::FlipVertical, a.FlipVertical);
+    ini.WriteBool(Advanced, AdvancedKey::Negative, a.Negative);
+    ini.WriteBool(Advanced, AdvancedKey::Rotate, a.Rotate);
     int rotate = 180;
     if (!TryStrToInt(a.RotateValue.trimmed(), &rotate))
         rotate = 180;
-    ini.WriteInteger(Advanced, QStringLiteral("RotateValue"), rotate);
+    ini.WriteInteger(Advanced, AdvancedKey::RotateValue, rotate);
 
     const TModernSettings& m = s.Modern;
-    ini.WriteString(Modern, QStringLiteral("VideoCodec"), ModernVideoCodecIniName(m.VideoCodec));
-    ini.WriteBool(Modern, QStringLiteral("ConstantQuality"), m.ConstantQuality);
-    ini.WriteString(Modern, QStringLiteral("Quality"), IntegerOrEmpty(m.Quality));
-    ini.WriteString(Modern, QStringLiteral("VideoBitrate"), IntegerOrEmpty(m.VideoBitrate));
-    ini.WriteString(Modern, QStringLiteral("Preset"), AutoAsEmpty(m.Preset.trimmed(), strings));
-    ini.WriteString(Modern, QStringLiteral("VideoFPS"), AutoAsEmpty(m.VideoFPS, strings));
-    ini.WriteString(Modern, QStringLiteral("VideoAspect"),
-                    AutoAsEmpty(m.VideoAspect.trimmed(), strings));
-    ini.WriteBool(Modern, QStringLiteral("Video2Pass"), m.Video2Pass);
-    ini.WriteBool(Modern, QStringLiteral("DoNotCopyVideo"), m.DoNotCopyVideo);
-    ini.WriteString(Modern, QStringLiteral("AudioCodec"), ModernAudioCodecIniName(m.AudioCodec));
+    ini.WriteString(Modern, ModernKey::VideoCodec, ModernVideoCodecIniName(m.VideoCodec));
+    ini.WriteBool(Modern, ModernKey::ConstantQuality, m.ConstantQuality);
+    ini.WriteString(Modern, ModernKey::Quality, IntegerOrEmpty(m.Quality));
+    ini.WriteString(Modern, ModernKey::VideoBitrate, IntegerOrEmpty(m.VideoBitrate));
+    ini.WriteString(Modern, ModernKey::Preset, AutoAsEmpty(m.Preset.trimmed(), strings));
+    ini.WriteString(Modern, ModernKey::VideoFPS, AutoAsEmpty(m.VideoFPS, strings));
+    ini.WriteString(Modern, ModernKey::VideoAspect, AutoAsEmpty(m.VideoAspect.trimmed(), strings));
+    ini.WriteBool(Modern, ModernKey::Video2Pass, m.Video2Pass);
+    ini.WriteBool(Modern, ModernKey::DoNotCopyVideo, m.DoNotCopyVideo);
+    ini.WriteString(Modern, ModernKey::AudioCodec, ModernAudioCodecIniName(m.AudioCodec));
 }
 
 void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileContext& context) {
@@ -183,85 +253,79 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
 
     // A name this version does not know is AVI, as it always was.
     const QString format =
-        ini.ReadString(Main, QStringLiteral("OutputFormat"), OutputFormatIniName(s.OutputFormat));
+        ini.ReadString(Main, MainKey::OutputFormat, OutputFormatIniName(s.OutputFormat));
     s.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
     LoadModernSettings(r, s.Modern);
 
-    const QString videoCodec =
-        ini.ReadString(Avi, QStringLiteral("VideoCodec"), QStringLiteral("XVID"));
+    const QString videoCodec = ini.ReadString(Avi, AviKey::VideoCodec, QStringLiteral("XVID"));
     int codec = 0;
     if (!TryStrToInt(videoCodec, &codec))
         codec = GetVideoCodecIndexByName(videoCodec, context.DefaultVideoCodecIndex, strings);
     s.Avi.VideoCodec =
         codec >= 0 && codec < VideoCodecCount ? codec : context.DefaultVideoCodecIndex;
-    s.Avi.VideoBitrate = r.IntegerText(Avi, QStringLiteral("VideoBitrate"), s.Avi.VideoBitrate);
-    s.Avi.VideoFPS = r.FreeText(Avi, QStringLiteral("VideoFPS"), s.Avi.VideoFPS);
-    s.Avi.VideoAspect = r.FreeText(Avi, QStringLiteral("VideoAspect"), s.Avi.VideoAspect);
-    s.Avi.Video2Pass = r.Bool(Avi, QStringLiteral("Video2Pass"), s.Avi.Video2Pass);
-    s.Avi.DoNotCopyVideo = r.Bool(Avi, QStringLiteral("DoNotCopyVideo"), s.Avi.DoNotCopyVideo);
-    s.Avi.EncoderThreads =
-        r.IntegerText(Avi, QStringLiteral("EncoderThreads"), s.Avi.EncoderThreads);
+    s.Avi.VideoBitrate = r.IntegerText(Avi, AviKey::VideoBitrate, s.Avi.VideoBitrate);
+    s.Avi.VideoFPS = r.FreeText(Avi, AviKey::VideoFPS, s.Avi.VideoFPS);
+    s.Avi.VideoAspect = r.FreeText(Avi, AviKey::VideoAspect, s.Avi.VideoAspect);
+    s.Avi.Video2Pass = r.Bool(Avi, AviKey::Video2Pass, s.Avi.Video2Pass);
+    s.Avi.DoNotCopyVideo = r.Bool(Avi, AviKey::DoNotCopyVideo, s.Avi.DoNotCopyVideo);
+    s.Avi.EncoderThreads = r.IntegerText(Avi, AviKey::EncoderThreads, s.Avi.EncoderThreads);
 
-    const QString audioCodec =
-        ini.ReadString(Audio, QStringLiteral("AudioCodec"), QStringLiteral("AUTO"));
+    const QString audioCodec = ini.ReadString(Audio, AudioKey::AudioCodec, QStringLiteral("AUTO"));
     if (!TryStrToInt(audioCodec, &codec))
         codec = GetAudioCodecIndexByName(audioCodec, acAuto, strings);
     s.Audio.AudioCodec = codec >= 0 && codec < AudioCodecCount ? codec : acAuto;
-    s.Audio.AudioBitrate =
-        r.IntegerText(Audio, QStringLiteral("AudioBitrate"), s.Audio.AudioBitrate);
-    s.Audio.AudioSampling =
-        r.IntegerText(Audio, QStringLiteral("AudioSampling"), s.Audio.AudioSampling);
+    s.Audio.AudioBitrate = r.IntegerText(Audio, AudioKey::AudioBitrate, s.Audio.AudioBitrate);
+    s.Audio.AudioSampling = r.IntegerText(Audio, AudioKey::AudioSampling, s.Audio.AudioSampling);
     s.Audio.AudioChannels =
-        ListIndex(r.Int(Audio, QStringLiteral("AudioChannels"), s.Audio.AudioChannels), 4);
-    s.Audio.DoNotCopyAudio =
-        r.Bool(Audio, QStringLiteral("DoNotCopyAudio"), s.Audio.DoNotCopyAudio);
+        ListIndex(r.Int(Audio, AudioKey::AudioChannels, s.Audio.AudioChannels), 4);
+    s.Audio.DoNotCopyAudio = r.Bool(Audio, AudioKey::DoNotCopyAudio, s.Audio.DoNotCopyAudio);
     // The file allows 0..300; the volume bar itself starts at 1.
-    s.Audio.Volume = std::clamp(
-        std::clamp(r.Int(Audio, QStringLiteral("Volume"), s.Audio.Volume), 0, 300), 1, 300);
+    s.Audio.Volume =
+        std::clamp(std::clamp(r.Int(Audio, AudioKey::Volume, s.Audio.Volume), 0, 300), 1, 300);
 
-    s.Mpg.VideoFormat = ListIndex(r.Int(Mpg, QStringLiteral("VideoFormat"), s.Mpg.VideoFormat), 3);
-    s.Mpg.MPEGVersion = ListIndex(r.Int(Mpg, QStringLiteral("MPEGVersion"), s.Mpg.MPEGVersion), 2);
-    s.Mpg.VideoBitrate = r.IntegerText(Mpg, QStringLiteral("VideoBitrate"), s.Mpg.VideoBitrate);
-    s.Mpg.VideoFPS = r.FreeText(Mpg, QStringLiteral("VideoFPS"), s.Mpg.VideoFPS);
-    s.Mpg.Video2Pass = r.Bool(Mpg, QStringLiteral("Video2Pass"), s.Mpg.Video2Pass);
-    s.Mpg.DoNotCopyVideo = r.Bool(Mpg, QStringLiteral("DoNotCopyVideo"), s.Mpg.DoNotCopyVideo);
+    s.Mpg.VideoFormat = ListIndex(r.Int(Mpg, MpgKey::VideoFormat, s.Mpg.VideoFormat), 3);
+    s.Mpg.MPEGVersion = ListIndex(r.Int(Mpg, MpgKey::MPEGVersion, s.Mpg.MPEGVersion), 2);
+    s.Mpg.VideoBitrate = r.IntegerText(Mpg, MpgKey::VideoBitrate, s.Mpg.VideoBitrate);
+    s.Mpg.VideoFPS = r.FreeText(Mpg, MpgKey::VideoFPS, s.Mpg.VideoFPS);
+    s.Mpg.Video2Pass = r.Bool(Mpg, MpgKey::Video2Pass, s.Mpg.Video2Pass);
+    s.Mpg.DoNotCopyVideo = r.Bool(Mpg, MpgKey::DoNotCopyVideo, s.Mpg.DoNotCopyVideo);
 
     TAdvancedSettings& a = s.Advanced;
-    a.Resolution = ListIndex(r.Int(Advanced, QStringLiteral("Resolution"), a.Resolution),
+    a.Resolution = ListIndex(r.Int(Advanced, AdvancedKey::Resolution, a.Resolution),
                              context.ResolutionItemCount);
-    a.ResWidth = std::clamp(r.Int(Advanced, QStringLiteral("ResWidth"), a.ResWidth), 2, 30000);
-    a.ResHeight = std::clamp(r.Int(Advanced, QStringLiteral("ResHeight"), a.ResHeight), 2, 30000);
-    a.ForceVideoTag = r.Bool(Advanced, QStringLiteral("ForceVideoTag"), a.ForceVideoTag);
-    a.VideoTag = ini.ReadString(Advanced, QStringLiteral("VideoTag"), a.VideoTag);
-    for (const auto& [key, field] : {std::pair{u"CropTop", &a.CropTop},
-                                     {u"CropBottom", &a.CropBottom},
-                                     {u"CropLeft", &a.CropLeft},
-                                     {u"CropRight", &a.CropRight}})
-        *field = std::clamp(r.Int(Advanced, QString::fromUtf16(key), *field), 0, 5000);
-    if (ini.ValueExists(Advanced, QStringLiteral("AdditionalParams"))) {
-        QString params = ini.ReadString(Advanced, QStringLiteral("AdditionalParams"), QString());
+    a.ResWidth = std::clamp(r.Int(Advanced, AdvancedKey::ResWidth, a.ResWidth), 2, 30000);
+    a.ResHeight = std::clamp(r.Int(Advanced, AdvancedKey::ResHeight, a.ResHeight), 2, 30000);
+    a.ForceVideoTag = r.Bool(Advanced, AdvancedKey::ForceVideoTag, a.ForceVideoTag);
+    a.VideoTag = ini.ReadString(Advanced, AdvancedKey::VideoTag, a.VideoTag);
+    for (const auto& [key, field] : {std::pair{&AdvancedKey::CropTop, &a.CropTop},
+                                     {&AdvancedKey::CropBottom, &a.CropBottom},
+                                     {&AdvancedKey::CropLeft, &a.CropLeft},
+                                     {&AdvancedKey::CropRight, &a.CropRight}})
+        *field = std::clamp(r.Int(Advanced, *key, *field), 0, 5000);
+    if (ini.ValueExists(Advanced, AdvancedKey::AdditionalParams)) {
+        QString params = ini.ReadString(Advanced, AdvancedKey::AdditionalParams, QString());
         params.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
         a.AdditionalParams = params.isEmpty() ? QStringList() : QStringList{params};
     }
-    const int interlacing = r.Int(Advanced, QStringLiteral("Interlacing"), a.Interlacing);
+    const int interlacing = r.Int(Advanced, AdvancedKey::Interlacing, a.Interlacing);
     a.Interlacing = interlacing >= 0 && interlacing <= 2 ? interlacing : 0;
-    a.Saturation = r.Bool(Advanced, QStringLiteral("Saturation"), a.Saturation);
-    const int saturation = r.Int(Advanced, QStringLiteral("SaturationValue"), a.SaturationValue);
+    a.Saturation = r.Bool(Advanced, AdvancedKey::Saturation, a.Saturation);
+    const int saturation = r.Int(Advanced, AdvancedKey::SaturationValue, a.SaturationValue);
     a.SaturationValue = saturation >= 1 && saturation <= 30 ? saturation : 10;
-    a.Brightness = r.Bool(Advanced, QStringLiteral("Brightness"), a.Brightness);
-    const int brightness = r.Int(Advanced, QStringLiteral("BrightnessValue"), a.BrightnessValue);
+    a.Brightness = r.Bool(Advanced, AdvancedKey::Brightness, a.Brightness);
+    const int brightness = r.Int(Advanced, AdvancedKey::BrightnessValue, a.BrightnessValue);
     a.BrightnessValue = brightness >= -20 && brightness <= 20 ? brightness : 0;
     int rotate = 180;
     if (!TryStrToInt(a.RotateValue.trimmed(), &rotate))
         rotate = 180;
-    a.RotateValue = QString::number(r.Int(Advanced, QStringLiteral("RotateValue"), rotate));
-    a.ConvertColors = r.Bool(Advanced, QStringLiteral("ConvertColors"), a.ConvertColors);
-    const int colors = r.Int(Advanced, QStringLiteral("ConvertColorsValue"), a.ConvertColorsValue);
+    a.RotateValue = QString::number(r.Int(Advanced, AdvancedKey::RotateValue, rotate));
+    a.ConvertColors = r.Bool(Advanced, AdvancedKey::ConvertColors, a.ConvertColors);
+    const int colors = r.Int(Advanced, AdvancedKey::ConvertColorsValue, a.ConvertColorsValue);
     a.ConvertColorsValue = colors >= 0 && colors <= 1 ? colors : 0;
-    a.FlipHorizontal = r.Bool(Advanced, QStringLiteral("FlipHorizontal"), a.FlipHorizontal);
-    a.FlipVertical = r.Bool(Advanced, QStringLiteral("FlipVertical"), a.FlipVertical);
-    a.Negative = r.Bool(Advanced, QStringLiteral("Negative"), a.Negative);
-    a.Rotate = r.Bool(Advanced, QStringLiteral("Rotate"), a.Rotate);
+    a.FlipHorizontal = r.Bool(Advanced, AdvancedKey::FlipHorizontal, a.FlipHorizontal);
+    a.FlipVertical = r.Bool(Advanced, AdvancedKey::FlipVertical, a.FlipVertical);
+    a.Negative = r.Bool(Advanced, AdvancedKey::Negative, a.Negative);
+    a.Rotate = r.Bool(Advanced, AdvancedKey::Rotate, a.Rotate);
 }
 
 } // namespace
@@ -334,31 +398,30 @@ bool AP_AddProfile(QList<TProfileInfo>& list, const QString& fileName) {
     if (!Platform::IsRegularFile(fileName))
         return false;
     const TIniFile ini(fileName);
-    if (ini.ReadString(Main, QStringLiteral("AppVer"), {}).toUpper() !=
+    if (ini.ReadString(Main, MainKey::AppVer, {}).toUpper() !=
             QString::fromUtf16(ProductVersion).toUpper() ||
-        ini.ReadString(Main, QStringLiteral("AppName"), {}).toUpper() !=
+        ini.ReadString(Main, MainKey::AppName, {}).toUpper() !=
             QString::fromUtf16(ProductName).toUpper())
         return false;
     TProfileInfo p;
     const QFileInfo file(fileName);
     p.ShortFileName = file.fileName();
     p.FileName = file.filePath();
-    p.DisplayName = ini.ReadString(Main, QStringLiteral("DisplayName"), {});
+    p.DisplayName = ini.ReadString(Main, MainKey::DisplayName, {});
     if (p.DisplayName.isEmpty())
         p.DisplayName = file.completeBaseName();
     for (const QString& marker : {QStringLiteral("[clb="), QStringLiteral("[clf=")})
         if (const qsizetype at = p.DisplayName.indexOf(marker, 0, Qt::CaseInsensitive); at >= 0)
             p.DisplayName.truncate(at);
-    QString sortText = ini.ReadString(Main, QStringLiteral("SortIndex"), QStringLiteral("-1"));
+    QString sortText = ini.ReadString(Main, MainKey::SortIndex, QStringLiteral("-1"));
     if (const qsizetype dot = sortText.indexOf(u'.'); dot >= 0)
         sortText.replace(dot, 1, QLocale().decimalPoint());
     if (!TryStrToFloat(sortText, &p.SortIndex))
         p.SortIndex = -1;
-    p.BgColor =
-        ParseColorText(ini.ReadString(Main, QStringLiteral("BgColor"), QStringLiteral("#FFFFFF")))
-            .value_or(TRgb{});
+    p.BgColor = ParseColorText(ini.ReadString(Main, MainKey::BgColor, QStringLiteral("#FFFFFF")))
+                    .value_or(TRgb{});
     p.FontColor =
-        ParseColorText(ini.ReadString(Main, QStringLiteral("FontColor"), QStringLiteral("#FFFFFF")))
+        ParseColorText(ini.ReadString(Main, MainKey::FontColor, QStringLiteral("#FFFFFF")))
             .value_or(TRgb{});
     list.append(p);
     return true;
