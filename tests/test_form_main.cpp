@@ -658,7 +658,8 @@ TEST_F(FormMainTest, ColouredTextsReadOnADarkPalette) {
 TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
     WriteFile(AppFile(u"lang/Testish.ini"_s),
               "[INFO]\r\nLangName_InEnglish=Testish\r\nLangName_Native=Testisch\r\n"
-              "[MAIN]\r\nlblAudioVolume=Lautstaerke:\r\nactStayOnTop=Oben bleiben\r\n");
+              "[MAIN]\r\nlblAudioVolume=Lautstaerke:\r\nactStayOnTop=Oben bleiben\r\n"
+              "btnMoreTools=Weitere\r\n");
     auto form = Open();
     form->show();
     // The tool bar's buttons that show only their picture say their action's name.
@@ -670,6 +671,10 @@ TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
         return buttons;
     };
     ASSERT_EQ(pictureButtons().size(), 3);
+    // So does the arrow of the buttons a narrow window has no room for.
+    auto* more = form->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s);
+    ASSERT_TRUE(more);
+    EXPECT_EQ(more->accessibleName(), u"More tools");
     for (QToolButton* button : pictureButtons()) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
         ASSERT_TRUE(a);
@@ -704,6 +709,7 @@ TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
     form->SwitchLanguage(u"Testisch"_s);
     EXPECT_EQ(volume->accessibleName(), u"Lautstaerke");
     EXPECT_EQ(form->findChild<QToolButton*>(u"btnStayOnTop"_s)->accessibleName(), u"Oben bleiben");
+    EXPECT_EQ(more->accessibleName(), u"Weitere");
 }
 
 // At the window's first size, 934 x 712, every caption and list fits in every shipped language,

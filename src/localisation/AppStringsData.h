@@ -178,6 +178,7 @@
     X(ResumeQuestion, u"ResumeQuestion", u"The last conversion did not finish. These %s files were not converted:\\n\\n%s\\nConvert them now, with the settings they were queued with?") \
     X(btnResume, u"btnResume", u"Resume") \
     X(btnDiscard, u"btnDiscard", u"Discard") \
+    X(btnMoreTools, u"btnMoreTools", u"More tools") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \

@@ -293,7 +293,7 @@ void TFormMain::SetLang() {
     Area->ReadControls();
     Area->SetLang(*AppStrings);
     Act.SetLang(*AppStrings);
-    NamePictureButtons(Menus.ToolBar);
+    NamePictureButtons(Menus.ToolBar, *AppStrings);
     for (QMenu* menu : menuBar()->findChildren<QMenu*>())
         if (const QString* text = FindCatalogText(*AppStrings, u"Main."_s + menu->objectName()))
             menu->setTitle(*text);

@@ -1,6 +1,7 @@
 #include "windows/MainChrome.h"
 
 #include "core/Product.h"
+#include "localisation/AppStrings.h"
 #include "windows/MainActions.h"
 #include "windows/SecondaryWindows.h"
 #include "windows/Widgets.h"
@@ -140,11 +141,16 @@ QToolBar* BuildToolbar(QMainWindow& window, const TMainActions& actions) {
 
 } // namespace
 
-void NamePictureButtons(QToolBar* bar) {
+void NamePictureButtons(QToolBar* bar, const TAppStrings& strings) {
     for (QAction* action : bar->actions()) {
         auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
         if (button && button->toolButtonStyle() == Qt::ToolButtonIconOnly)
             button->setAccessibleName(action->iconText());
+    }
+    // The arrow that shows the buttons a narrow window has no room for.
+    if (auto* more = bar->findChild<QToolButton*>(u"qt_toolbar_ext_button"_s)) {
+        more->setAccessibleName(strings.Main.btnMoreTools);
+        more->setToolTip(strings.Main.btnMoreTools);
     }
 }
 

@@ -9,6 +9,7 @@ class QMenu;
 class QSystemTrayIcon;
 class QToolBar;
 class TSecondaryWindows;
+struct TAppStrings;
 struct TMainActions;
 
 // The main window's menu bar, tool bar and context menus, made from its actions.
@@ -20,8 +21,9 @@ struct TMainMenus {
 TMainMenus BuildMenus(QMainWindow& window, const TMainActions& actions);
 
 // The tool bar's buttons that show only their picture take their action's text as the name
-// screen readers say (again after a change of language).
-void NamePictureButtons(QToolBar* bar);
+// screen readers say, and its arrow for the buttons that do not fit a name of its own (again
+// after a change of language).
+void NamePictureButtons(QToolBar* bar, const TAppStrings& strings);
 
 // The tray icon: the main window minimized to it and shown again from it, and the main window
 // kept above others.

@@ -95,8 +95,14 @@ def main():
         print(("found   " if (role, name) not in missing else "MISSING ") + role + ": " + name)
     if missing:
         return 1
-    unnamed = [r for r, n in found if not n and r in ("slider", "spin button", "check box", "push button")]
-    print("controls without a name (the file list's cells among them): %d" % len(unnamed))
+    # Every control has a name, also one shown only in a narrow window (the tool bar's arrow for
+    # the buttons it has no room for).
+    unnamed = [r for r, n in found
+               if not n and r in ("slider", "spin button", "check box", "push button")]
+    print("controls without a name: %d" % len(unnamed))
+    if unnamed:
+        print("unnamed: " + ", ".join(unnamed))
+        return 1
     convert = find(app, "push button", "Convert")
     actions = convert.queryAction()
     names = [actions.getName(i) for i in range(actions.nActions)]
