@@ -45,8 +45,9 @@ TEST_F(AppStringsTest, EverySectionHasItsEntries) {
         EXPECT_FALSE(names.contains(CatalogEntryName(entry)));
         names.insert(CatalogEntryName(entry));
     }
-    // 2: unreadable; 7: MP4, MKV, WebM; 4: the queue of an unfinished batch
-    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 215);
+    // 2: unreadable; 7: MP4, MKV, WebM; 4: the queue of an unfinished batch; 1: the tool bar's
+    // arrow
+    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 216);
     EXPECT_EQ(perSection.value(QStringLiteral("Errors")), 5);
     EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 64); // 6: MediaInfo, unreadable
     EXPECT_EQ(perSection.value(QStringLiteral("Options")), 22);  // 1 of them: conversions at once
