@@ -6,6 +6,7 @@
 #include "encoding/Profiles.h"
 #include "encoding/ScriptWriter.h"
 #include "execution/ErrorLog.h"
+#include "windows/MainParts.h"
 
 #include <QHash>
 #include <QObject>
@@ -45,13 +46,8 @@ class TBatchController : public QObject {
 
 public:
     // The parts of the main window a batch reads and shows.
-    struct THost {
-        QWidget* Window = nullptr; // questions stand on it; it closes after the batch when asked
-        TFileListPanel* List = nullptr;
-        TAnalysisCache* Cache = nullptr;
-        TSettingsFileController* SettingsFile = nullptr;
-        TSecondaryWindows* Secondaries = nullptr;
-        const TBackground* Work = nullptr;
+    // The window closes after the batch when asked.
+    struct THost : TMainParts {
         // The encoder settings as the controls hold them now.
         std::function<TEncoderSettings()> ReadSettings;
         std::function<QStringList()> ResolutionEntries;

@@ -159,6 +159,7 @@ void TFormMain::PrepareControls() {
     layout->setSpacing(0);
     List = new TFileListPanel(*AppStrings, *Cache, central);
     Work = std::make_unique<TBackground>(List->Pool(), Calls);
+    Parts = {this, List, Cache.get(), SettingsFile.get(), Secondaries, Work.get()};
     layout->addWidget(List, 1);
     Output = new TOutputPanel(*AppStrings, Act.actBrowseOutDir, Act.actExploreOutDir, central);
     Output->SetOutDir(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
@@ -212,15 +213,10 @@ void TFormMain::CreateControllers() {
                                    std::move(list), this);
 
     TWindowLaunchers::THost launchers;
-    launchers.Window = this;
-    launchers.Secondaries = Secondaries;
-    launchers.Work = Work.get();
-    launchers.SettingsFile = SettingsFile.get();
-    launchers.List = List;
+    static_cast<TMainParts&>(launchers) = Parts;
     launchers.Languages = &LanguageList;
     launchers.SwitchLanguage = [this](const QString& name) { SwitchLanguage(name); };
     launchers.Model = Model;
-    launchers.Cache = Cache.get();
     launchers.Environment = [this] { return BuilderEnvironment(); };
     launchers.ApplySettings = [this](const TEncoderSettings& settings) {
         Area->Apply(settings);

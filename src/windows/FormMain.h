@@ -12,6 +12,7 @@
 #include "windows/DesktopSession.h"
 #include "windows/MainActions.h"
 #include "windows/MainChrome.h"
+#include "windows/MainParts.h"
 #include "windows/SecondaryWindows.h"
 #include "windows/Widgets.h"
 
@@ -150,6 +151,7 @@ private:
     TFooterEstimate* Estimate = nullptr;
     TEncoderSettingsModel* Model = nullptr;
     TSettingsArea* Area = nullptr;
+    TMainParts Parts; // for the controllers, once the list is made
     TMainMenus Menus;
     TTrayControl* Tray = nullptr;
     TLangIniList LanguageList;

@@ -89,12 +89,7 @@ void TFormMain::actEscExecute() {
 
 void TFormMain::CreateBatch(const TBusAddresses& buses) {
     TBatchController::THost host;
-    host.Window = this;
-    host.List = List;
-    host.Cache = Cache.get();
-    host.SettingsFile = SettingsFile.get();
-    host.Secondaries = Secondaries;
-    host.Work = Work.get();
+    static_cast<TMainParts&>(host) = Parts;
     host.ReadSettings = [this] {
         Area->ReadControls();
         return Model->Current();

@@ -35,6 +35,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The text `make` gives (it asks the encoder, which may take long: made off the window's thread)
+// into `window`, which shows then.
+template <class TWindow>
+void ShowTextWhenMade(const TBackground& work, QWidget* owner, TWindow* window,
+                      std::function<QString()> make) {
+    work.Run<QString>({owner, window}, std::move(make), [window](const QString& text) {
+        window->SetText(text);
+        window->show();
+        window->raise();
+    });
+}
+
+} // namespace
+
 TWindowLaunchers::TWindowLaunchers(const TAppStrings& strings, const TMainActions& actions,
                                    THost host, QObject* parent)
     : QObject(parent), Strings(strings), Actions(actions), Host(std::move(host)) {
@@ -94,31 +110,18 @@ void TWindowLaunchers::ShowEncoderHelp() {
             false, [this](const TAppStrings& strings) {
                 FormEncoderHelp->setWindowTitle(strings.Main.gbFFmpegParams);
             });
-    // The encoder may take long to answer: asked off the window's thread.
-    Host.Work->Run<QString>(
-        {Host.Window, FormEncoderHelp}, [ffmpeg] { return EncoderLongHelp(ffmpeg); },
-        [this](const QString& help) {
-            FormEncoderHelp->SetText(help);
-            FormEncoderHelp->show();
-            FormEncoderHelp->raise();
-        });
+    ShowTextWhenMade(*Host.Work, Host.Window, FormEncoderHelp,
+                     [ffmpeg] { return EncoderLongHelp(ffmpeg); });
 }
 
 void TWindowLaunchers::ShowToolsInfo() {
     if (!FormToolsInfo)
         FormToolsInfo = Host.Secondaries->Add(
             new TFormToolsInfo(Strings, AppParams.MonospaceFont, Host.Window), true);
-    // The encoder is asked for its version: off the window's thread.
-    Host.Work->Run<QString>(
-        {Host.Window, FormToolsInfo},
-        [ffmpeg = GetFFmpegExe(AppParams), mediaInfo = GetMediaInfoDll(AppParams)] {
-            return ToolsReport(ffmpeg, mediaInfo, 18);
-        },
-        [this](const QString& report) {
-            FormToolsInfo->SetText(report);
-            FormToolsInfo->show();
-            FormToolsInfo->raise();
-        });
+    ShowTextWhenMade(*Host.Work, Host.Window, FormToolsInfo,
+                     [ffmpeg = GetFFmpegExe(AppParams), mediaInfo = GetMediaInfoDll(AppParams)] {
+                         return ToolsReport(ffmpeg, mediaInfo, 18);
+                     });
 }
 
 void TWindowLaunchers::CheckUpdate() {

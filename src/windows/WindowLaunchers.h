@@ -2,6 +2,7 @@
 
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/EncoderSettings.h"
+#include "windows/MainParts.h"
 
 #include <QObject>
 #include <QString>
@@ -33,18 +34,12 @@ class TWindowLaunchers : public QObject {
     Q_OBJECT
 
 public:
-    struct THost {
-        QWidget* Window = nullptr;
-        TSecondaryWindows* Secondaries = nullptr;
-        const TBackground* Work = nullptr;
-        TSettingsFileController* SettingsFile = nullptr;
-        TFileListPanel* List = nullptr;
+    struct THost : TMainParts {
         const TLangIniList* Languages = nullptr;
         std::function<void(const QString& nativeName)> SwitchLanguage;
         // The preview's picture chain: the settings, what the builder needs, the analyses; crop
         // edges dragged there become settings.
         const TEncoderSettingsModel* Model = nullptr;
-        TAnalysisCache* Cache = nullptr;
         std::function<TBuilderEnvironment()> Environment;
         std::function<void(const TEncoderSettings&)> ApplySettings;
     };
