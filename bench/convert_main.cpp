@@ -3,8 +3,10 @@
 // the longest time the window's event loop went without turning meanwhile.
 // Usage: zorvane_bench_convert [--profile FILE] [--jobs N] FILE...   (N: 0 = Auto)
 
+#include "BenchSupport.h"
 #include "core/AppParams.h"
 #include "encoding/BatchDriver.h"
+#include "windows/BatchController.h"
 #include "windows/FormMain.h"
 #include "windows/ProfileController.h"
 #include "windows/panels/FileListPanel.h"
@@ -20,10 +22,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const TBenchStart start;
     QApplication app(argc, argv);
     QStringList files = QApplication::arguments().mid(1);
     QString profile;
@@ -73,7 +72,7 @@ int main(int argc, char* argv[]) {
         loop.quit();
     });
     ticker.start();
-    if (form.StartBatch(QString()))
+    if (form.Batches().StartFromList(QString()))
         loop.exec();
     ticker.stop();
     std::printf("converted %d failed %d seconds %.3f longest-stall-ms %lld\n", result.Converted,

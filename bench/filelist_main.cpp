@@ -3,6 +3,7 @@
 // window's event loop, and the process's peak memory.
 // Usage: zorvane_bench_filelist FOLDER
 
+#include "BenchSupport.h"
 #include "core/AppParams.h"
 #include "windows/FormMain.h"
 #include "windows/panels/FileListModel.h"
@@ -30,10 +31,7 @@ long PeakKiB() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const TBenchStart start;
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: zorvane_bench_filelist FOLDER\n");

@@ -3,6 +3,7 @@
 // picture, and how long a new moment takes (both pictures). Prints both medians in ms.
 // Usage: zorvane_bench_preview FILE
 
+#include "BenchSupport.h"
 #include "windows/FormMain.h"
 #include "windows/dialogs/FormPreview.h"
 #include "windows/panels/FileListPanel.h"
@@ -46,10 +47,7 @@ qint64 Median(QList<qint64> values) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const TBenchStart start;
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: zorvane_bench_preview FILE\n");

@@ -4,6 +4,7 @@
 // makes it (what the window suffered when it made the analysis itself).
 // Usage: zorvane_bench_stall [HOLD_MS]
 
+#include "BenchSupport.h"
 #include "core/AppParams.h"
 #include "filelist/ProbeParser.h"
 #include "windows/FormMain.h"
@@ -36,10 +37,7 @@ void Release(const QString& pipe) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const TBenchStart start;
     QApplication app(argc, argv);
     const int holdMs = argc > 1 ? std::atoi(argv[1]) : 3000;
     const QTemporaryDir work;
