@@ -231,6 +231,11 @@ void TFormMain::CreateControllers() {
     estimate.Settings = [this] { return Model->Current(); };
     estimate.Environment = [this] { return BuilderEnvironment(); };
     Estimate = new TFooterEstimate(*AppStrings, std::move(estimate), this);
+    // New settings, from an edit, a profile or the preview, change the estimate and the preview.
+    connect(Model, &TEncoderSettingsModel::Changed, this, [this] {
+        Estimate->Renew();
+        Launchers->UpdatePreview();
+    });
 }
 
 // What the panels and the list tell the window: the encoder settings and the actions' states
