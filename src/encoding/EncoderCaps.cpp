@@ -33,8 +33,7 @@ TEncoderList EncodersOf(const QString& ffmpegExe) {
         return it.value();
     QStringList lines;
     try {
-        RunConsoleProcess(ffmpegExe, QStringLiteral("-hide_banner -encoders"), &lines, {},
-                          {20000});
+        RunConsoleProcess(ffmpegExe, QStringLiteral("-hide_banner -encoders"), &lines, {}, {20000});
     } catch (const EOSError&) {
         return {}; // not remembered: the next call tries again
     }
@@ -108,8 +107,7 @@ QString EncoderLongHelp(const QString& ffmpegExe) {
         return {};
     QStringList lines;
     try {
-        RunConsoleProcess(ffmpegExe, QStringLiteral("-hide_banner -h long"), &lines, {},
-                          {20000});
+        RunConsoleProcess(ffmpegExe, QStringLiteral("-hide_banner -h long"), &lines, {}, {20000});
     } catch (const EOSError&) {
         return {};
     }
