@@ -1209,3 +1209,19 @@ TEST_F(BatchTest, TheSystemsEndLeavesTheQueueToBeResumed) {
     EXPECT_EQ(r.Converted, 2);
     EXPECT_NEAR(Probe(Dir.Path(u"a.avi"_s)).Duration, 20, 1);
 }
+
+// A job whose part the file no longer holds (a queue resumed after the file changed) fails with
+// the reason and the batch goes on; a part of the other file is converted, its progress and
+// output check by the part's length.
+TEST_F(BatchTest, APartTheFileDoesNotHoldFailsOnlyItsFile) {
+    const QString a = Input(u"clip.flv"_s, u"a.flv"_s);
+    const QString b = Input(u"long.mp4"_s, u"b.mp4"_s);
+    QList<TJob> jobs = Plan({a, b});
+    jobs[0].Part = {5000, std::nullopt};
+    jobs[1].Part = {2500, 4000};
+    const TBatchResult result = RunJobs(jobs);
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_EQ(result.Converted, 1);
+    EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"a.avi"_s)));
+    EXPECT_NEAR(MediaDuration(Dir.Path(u"b.avi"_s)), 1.5, 0.1);
+}

@@ -73,6 +73,8 @@ TEST_F(QueueTest, ReadsBackEveryJobWithItsOwnSettings) {
     queue.Jobs[3].Ended = QDateTime::currentDateTimeUtc();
     queue.Jobs[2].Choice = TOutputChoice::Renamed;
     queue.Jobs[2].OutputExistedBefore = true;
+    queue.Jobs[1].Part = {1300, 4100};
+    queue.Jobs[5].Part = {61000, std::nullopt};
 
     const QString file = Dir.Path(u"queue.json"_s);
     ASSERT_TRUE(SaveQueue(queue, file, Strings));
@@ -96,6 +98,7 @@ TEST_F(QueueTest, ReadsBackEveryJobWithItsOwnSettings) {
         EXPECT_EQ(b.Reason, a.Reason);
         EXPECT_EQ(b.Choice, a.Choice);
         EXPECT_EQ(b.OutputExistedBefore, a.OutputExistedBefore);
+        EXPECT_EQ(b.Part, a.Part);
         EXPECT_EQ(b.Queued.toMSecsSinceEpoch(), a.Queued.toMSecsSinceEpoch());
         EXPECT_EQ(b.Started.isValid(), a.Started.isValid());
         // The settings give the same command line as the job was queued with.
@@ -128,6 +131,13 @@ TEST_F(QueueTest, AQueueThatCannotBeReadSaysWhyAndIsMovedAside) {
         {"a relative input", WithJob(good, [](QJsonObject& j) { j[u"input"_s] = u"a.flv"_s; })},
         {"an unknown status", WithJob(good, [](QJsonObject& j) { j[u"status"_s] = u"maybe"_s; })},
         {"settings out of range", WithJob(good, [](QJsonObject& j) { j[u"settings"_s] = 7; })},
+        {"a part that ends before it starts", WithJob(good,
+                                                      [](QJsonObject& j) {
+                                                          j[u"partStart"_s] = 4000;
+                                                          j[u"partEnd"_s] = 1000;
+                                                      })},
+        {"a part of no whole time", WithJob(good, [](QJsonObject& j) { j[u"partStart"_s] = 1.5; })},
+        {"a part given as text", WithJob(good, [](QJsonObject& j) { j[u"partEnd"_s] = u"9"_s; })},
     };
     for (const auto& c : cases) {
         const TQueueRead read = ParseQueue(c.Bytes, Context());

@@ -3,6 +3,7 @@
 // Pieces of zorvane-cli shared by its command files.
 
 #include "encoding/EncoderSettings.h"
+#include "encoding/MediaPart.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -15,7 +16,8 @@ QTextStream& Err();
 // A text of the program (CR LF line ends) as a terminal and pipes want it: LF only.
 QString TerminalText(QString text);
 
-// --profile FILE and --format avi|mpg|mp4|mkv|webm.
+// --profile FILE, --format avi|mpg|mp4|mkv|webm, and the part of the files: --start TIME,
+// --end TIME or --duration TIME.
 void AddSettingsOptions(QCommandLineParser& parser, bool scriptFormats = false);
 // sh, bat or parallel: a kind of script that `script --format` takes besides avi and mpg.
 bool ScriptFormatOption(const QString& value);
@@ -24,6 +26,11 @@ bool ScriptFormatOption(const QString& value);
 int SettingsFromOptions(const QCommandLineParser& parser, const QString& command,
                         const TAppStrings& strings, const QStringList& resolutions,
                         TEncoderSettings& settings);
+
+// The part of the files the options ask for (the whole file without them); 0, or the exit
+// status of a mistake (told).
+int PartFromOptions(const QCommandLineParser& parser, const QString& command, TMediaPart& part,
+                    const TAppStrings& strings);
 
 // zorvane-cli convert / script.
 void AddConvertOptions(QCommandLineParser& parser, bool script);

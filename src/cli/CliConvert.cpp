@@ -333,6 +333,9 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     TCliBatch batch;
     if (const int status = BatchOptionsFromOptions(parser, script, batch))
         return status;
+    TMediaPart part;
+    if (const int status = PartFromOptions(parser, command, part, strings))
+        return status;
 
     int status = 0;
     QList<TBatchRow> rows;
@@ -343,7 +346,7 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
             status = 1;
             continue;
         }
-        rows.append({file.absoluteFilePath(), true});
+        rows.append({file.absoluteFilePath(), true, part});
     }
     if (rows.isEmpty())
         return 1;

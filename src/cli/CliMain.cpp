@@ -53,6 +53,49 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                                       "file. May be given twice.")
                      : QStringLiteral("Output format: avi, mpg, mp4, mkv or webm."),
                  QStringLiteral("FORMAT")});
+    p.addOption({QStringLiteral("start"),
+                 QStringLiteral("Convert from this time on (seconds, or HH:MM:SS.mmm)."),
+                 QStringLiteral("TIME")});
+    p.addOption({QStringLiteral("end"),
+                 QStringLiteral("Convert up to this time (default: the end of the file)."),
+                 QStringLiteral("TIME")});
+    p.addOption({QStringLiteral("duration"),
+                 QStringLiteral("Convert this long from the start (instead of --end)."),
+                 QStringLiteral("TIME")});
+}
+
+int PartFromOptions(const QCommandLineParser& parser, const QString& command, TMediaPart& part,
+                    const TAppStrings& strings) {
+    part = {};
+    const auto time = [&](const char* name, qint64& ms) {
+        const QString option = QString::fromLatin1(name);
+        if (!parser.isSet(option))
+            return true;
+        const std::optional<qint64> value = ParseTimeMs(parser.value(option));
+        if (!value) {
+            Err() << "zorvane-cli " << command << ": --" << option
+                  << " takes seconds (12.5) or HH:MM:SS.mmm\n";
+            return false;
+        }
+        ms = *value;
+        return true;
+    };
+    qint64 end = -1, duration = -1;
+    if (!time("start", part.StartMs) || !time("end", end) || !time("duration", duration))
+        return 2;
+    if (end >= 0 && duration >= 0) {
+        Err() << "zorvane-cli " << command << ": give --end or --duration, not both\n";
+        return 2;
+    }
+    if (end >= 0)
+        part.EndMs = end;
+    if (duration >= 0)
+        part.EndMs = part.StartMs + duration;
+    if (const QString problem = PartProblem(part, 0, strings); !problem.isEmpty()) {
+        Err() << "zorvane-cli " << command << ": " << TerminalText(problem) << '\n';
+        return 2;
+    }
+    return 0;
 }
 
 bool ScriptFormatOption(const QString& value) {
@@ -217,6 +260,9 @@ int RunCommand(const QCommandLineParser& parser) {
             return 2;
         }
     }
+    TMediaPart part;
+    if (const int status = PartFromOptions(parser, QStringLiteral("command"), part, strings))
+        return status;
     TVideoFileInfo info;
     QString input;
     if (!files.isEmpty()) {
@@ -227,6 +273,11 @@ int RunCommand(const QCommandLineParser& parser) {
         }
         input = file.absoluteFilePath();
         GetVideoFileInfo(input, ffmpeg, mediaInfo, info);
+        if (const QString problem = PartProblem(part, info.DurationSeconds(), strings);
+            !problem.isEmpty()) {
+            Err() << "zorvane-cli command: " << TerminalText(problem) << '\n';
+            return 1;
+        }
     }
     TStderrWarnings warnings;
     TBuilderEnvironment environment = MakeBuilderEnvironment(
@@ -237,7 +288,7 @@ int RunCommand(const QCommandLineParser& parser) {
     for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
         if (*piece == QStringView(ErrorPiece))
             piece->clear();
-    Out() << TerminalText(CommandPreviewText(settings, pieces, input)) << '\n';
+    Out() << TerminalText(CommandPreviewText(settings, pieces, input, part)) << '\n';
     return warnings.Shown ? 1 : 0;
 }
 

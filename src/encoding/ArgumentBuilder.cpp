@@ -625,18 +625,20 @@ QString RunOptionsBetweenPieces(bool h264, int pass) {
 }
 
 QString ArgumentString(const TArgumentPieces& p, const QString& input, const QString& output,
-                       bool h264, int pass) {
+                       bool h264, int pass, const TMediaPart& part) {
     const QString middle = RunOptionsBetweenPieces(h264, pass);
-    return QStringLiteral("-y -i ") + QuoteArgument(input) + u' ' + p.VCodec + u' ' + p.VParams +
+    return QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
+           QuoteArgument(input) + u' ' + PartLengthArguments(part) + p.VCodec + u' ' + p.VParams +
            u' ' + p.ACodec + u' ' + p.AParams + u' ' + p.AdvParams + middle + p.AddParams + u' ' +
            QuoteArgument(output);
 }
 
 QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
-                           const QString& inputPath) {
+                           const QString& inputPath, const TMediaPart& part) {
     const QString input = QStringLiteral("<input_file>");
     const QString output = QStringLiteral("<output_file>");
-    const QString head = QStringLiteral("-y -i ") + input + u' ' + p.VCodec + u' ' + p.VParams +
+    const QString head = QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
+                         input + u' ' + PartLengthArguments(part) + p.VCodec + u' ' + p.VParams +
                          u' ' + p.ACodec + u' ' + p.AParams + u' ' + p.AdvParams;
     const QString twoLines = QStringLiteral("\r\n\r\n");
     // The preview shows the two passes the user asked for on the AVI page, also where a batch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding/EncoderSettings.h"
+#include "encoding/MediaPart.h"
 #include "filelist/VideoFileInfo.h"
 
 #include <QSize>
@@ -103,13 +104,15 @@ bool H264Mode(const TEncoderSettings& settings);
 QString RunOptionsBetweenPieces(bool h264, int pass);
 // Whether a batch runs the files in two passes.
 bool TwoPassInForce(const TEncoderSettings& settings);
+// With a part of the input, its seek goes before the input and its length after it; the whole
+// file gives the line as it always was.
 QString ArgumentString(const TArgumentPieces& pieces, const QString& input, const QString& output,
-                       bool h264, int pass);
+                       bool h264, int pass, const TMediaPart& part = {});
 
 // The command preview text, with "<output_file>" left in place and the input path (quoted) or
 // "<input_file>" when there is none.
 QString CommandPreviewText(const TEncoderSettings& settings, const TArgumentPieces& pieces,
-                           const QString& inputPath);
+                           const QString& inputPath, const TMediaPart& part = {});
 
 // Helpers.
 int GetProcessorCount();

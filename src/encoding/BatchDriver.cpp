@@ -244,6 +244,24 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     job.EstimatedFrames = info.VideoStreams[0].Frames;
     job.Expected = ExpectedOutput(*job.Job.Settings, info);
     job.Seconds = info.DurationSeconds();
+    if (const TMediaPart& part = job.Job.Part; !part.IsWhole()) {
+        // A part that cannot be cut is said before the encoder starts, as the file's reason.
+        if (const QString problem = PartProblem(part, job.Seconds, Strings); !problem.isEmpty()) {
+            job.Job.Status = TJobStatus::Failed;
+            job.Job.Reason = problem;
+            job.Status = Strings.Main.Error;
+            job.LogDetails.append(problem);
+            return FinishJob(index);
+        }
+        // The progress, the time left and the output check go by the part's length.
+        const double seconds = PartSeconds(part, job.Seconds);
+        if (job.Seconds > 0)
+            job.EstimatedFrames =
+                uint32_t(std::lround(job.EstimatedFrames * seconds / job.Seconds));
+        if (job.Expected.Seconds > 0)
+            job.Expected.Seconds = seconds;
+        job.Seconds = seconds;
+    }
     // Made again for every file, should it have gone meanwhile.
     if (!MakeOutputFolder())
         return Abandon(index, QString());

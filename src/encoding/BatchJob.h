@@ -1,6 +1,7 @@
 #pragma once
 
 #include "encoding/EncoderSettings.h"
+#include "encoding/MediaPart.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,6 +40,7 @@ struct TJob {
     QString Input;
     QString Output;
     std::shared_ptr<const TEncoderSettings> Settings;
+    TMediaPart Part; // of the input; the whole file by default
     TOutputChoice Choice = TOutputChoice::New;
     bool OutputExistedBefore = false; // something was at the output's path when it was planned
     TJobStatus Status = TJobStatus::Pending;

@@ -134,6 +134,7 @@ TBatchPlan PlanBatch(const QList<TBatchRow>& rows, const TEncoderSettings& setti
         TJob job;
         job.Id = ++id;
         job.Input = row.Path;
+        job.Part = row.Part;
         job.Settings = shared;
         job.Queued = now;
         QString output = OutputPathFor(job.Input, settings, outDir);
@@ -203,8 +204,9 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     composed.H264 = H264Mode(settings);
     composed.TwoPass = TwoPassInForce(settings);
     const auto step = [&](int pass) {
-        return TJobStep{TStepKind::Encode, pass,
-                        ArgumentString(pieces, job.Input, job.Output, composed.H264, pass)};
+        return TJobStep{
+            TStepKind::Encode, pass,
+            ArgumentString(pieces, job.Input, job.Output, composed.H264, pass, job.Part)};
     };
     if (composed.TwoPass)
         composed.Steps = {step(1), step(2)};
@@ -224,8 +226,14 @@ PlanOutputSizes(const QList<TBatchRow>& rows, const TBatchOptions& options,
             continue;
         TPlannedOutput output;
         output.Folder = options.OutDirIsInDir ? QFileInfo(row.Path).absolutePath() : options.OutDir;
-        if (const std::optional<TVideoFileInfo> info = analysis(row.Path))
+        if (const std::optional<TVideoFileInfo> info = analysis(row.Path)) {
             output.Bytes = EstimateOutputBytes(settings, *info, environment, strings);
+            // A part is its share of the whole.
+            if (const double seconds = info->DurationSeconds(); !row.Part.IsWhole() && seconds > 0)
+                output.Bytes =
+                    qint64(double(output.Bytes) *
+                           std::clamp(PartSeconds(row.Part, seconds) / seconds, 0.0, 1.0));
+        }
         planned.append(output);
     }
     return planned;

@@ -19,8 +19,12 @@ struct TAppStrings;
 // program; the batch engine and the script writers carry the plan out.
 
 struct TBatchRow {
+    TBatchRow() = default;
+    TBatchRow(QString path, bool checked, TMediaPart part = {})
+        : Path(std::move(path)), Checked(checked), Part(part) {}
     QString Path;
     bool Checked = true;
+    TMediaPart Part; // of the file to convert
 };
 
 enum TOutputExists { oeRename = 0, oeOverwrite = 1, oeSkip = 2 };

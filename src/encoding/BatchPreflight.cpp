@@ -3,6 +3,9 @@
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 
+#include <QDir>
+#include <algorithm>
+
 TBuilderEnvironment MakeBuilderEnvironment(const QStringList& resolutionEntries, int processorCount,
                                            const QString& aacEncoder) {
     TBuilderEnvironment environment;
@@ -25,7 +28,9 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
             return result;
         }
     }
-    if (!request.MeasureSpace)
+    const bool parts = std::any_of(request.Rows.cbegin(), request.Rows.cend(),
+                                   [](const TBatchRow& row) { return !row.Part.IsWhole(); });
+    if (!request.MeasureSpace && !parts)
         return result;
     if (request.AnalyseFirst && request.Cache) {
         QStringList paths;
@@ -35,6 +40,20 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
         AnalyseFiles(paths, request.FFmpeg, request.MediaInfo, request.ProcessorCount,
                      request.Cache);
     }
+    // A part that cannot be cut from its file is said before anything starts.
+    for (const TBatchRow& row : request.Rows) {
+        if (!row.Checked || row.Part.IsWhole() || !request.Cache)
+            continue;
+        if (const std::optional<TVideoFileInfo> info = request.Cache->Find(row.Path))
+            if (const QString problem = PartProblem(row.Part, info->DurationSeconds(), strings);
+                !problem.isEmpty()) {
+                result.Problem =
+                    QDir::toNativeSeparators(row.Path) + QStringLiteral(": ") + problem;
+                return result;
+            }
+    }
+    if (!request.MeasureSpace)
+        return result;
     const TBuilderEnvironment environment =
         MakeBuilderEnvironment(request.ResolutionEntries, request.ProcessorCount,
                                UsesAacRow(settings) ? AacEncoderFor(request.FFmpeg) : QString());

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +39,8 @@ const QString queued = QStringLiteral("queued");
 const QString reason = QStringLiteral("reason");
 const QString started = QStringLiteral("started");
 const QString ended = QStringLiteral("ended");
+const QString partStart = QStringLiteral("partStart");
+const QString partEnd = QStringLiteral("partEnd");
 } // namespace QueueKey
 
 namespace {
@@ -177,6 +180,11 @@ QByteArray QueueJson(const TBatchQueue& queue, const TAppStrings& strings) {
             o.insert(QueueKey::started, TimeText(job.Started));
         if (job.Ended.isValid())
             o.insert(QueueKey::ended, TimeText(job.Ended));
+        // A part of the input, when the job converts one (milliseconds).
+        if (job.Part.StartMs > 0)
+            o.insert(QueueKey::partStart, job.Part.StartMs);
+        if (job.Part.EndMs)
+            o.insert(QueueKey::partEnd, *job.Part.EndMs);
         jobs.append(o);
     }
     const QJsonObject root{{QueueKey::format, FormatName},
@@ -254,6 +262,26 @@ TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
         job.Queued = TimeFrom(o.value(QueueKey::queued));
         job.Started = TimeFrom(o.value(QueueKey::started));
         job.Ended = TimeFrom(o.value(QueueKey::ended));
+        // A part: whole milliseconds, the end after the start.
+        const QJsonValue start = o.value(QueueKey::partStart);
+        const QJsonValue end = o.value(QueueKey::partEnd);
+        const auto milliseconds = [](const QJsonValue& v) -> std::optional<qint64> {
+            const double ms = v.toDouble(-1);
+            if (!v.isDouble() || ms < 0 || ms > 1e12 || ms != std::floor(ms))
+                return std::nullopt;
+            return qint64(ms);
+        };
+        if (!start.isUndefined()) {
+            const auto ms = milliseconds(start);
+            if (!ms)
+                return Unusable(u"job %1 has a part out of range"_s.arg(job.Id));
+            job.Part.StartMs = *ms;
+        }
+        if (!end.isUndefined()) {
+            job.Part.EndMs = milliseconds(end);
+            if (!job.Part.EndMs || *job.Part.EndMs <= job.Part.StartMs)
+                return Unusable(u"job %1 has a part out of range"_s.arg(job.Id));
+        }
         queue.Jobs.append(job);
     }
     TQueueRead read;

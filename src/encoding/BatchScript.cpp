@@ -121,7 +121,8 @@ void TBatchScript::FileComment(int fileNo) {
                  QStringLiteral(" file %1 ").arg(fileNo) + bar;
 }
 
-void TBatchScript::Command(const QString& input, const QString& output, bool h264, int pass) {
+void TBatchScript::Command(const QString& input, const QString& output, bool h264, int pass,
+                           const TMediaPart& part) {
     if (Kind == TScriptKind::Parallel) {
         // The very arguments a conversion runs, each quoted for the shell.
         TArgumentPieces pieces;
@@ -137,7 +138,7 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
         };
         QStringList words{quoted(Encoder)};
         for (const QString& arg :
-             SplitCommandLine(ArgumentString(pieces, input, output, h264, pass)))
+             SplitCommandLine(ArgumentString(pieces, input, output, h264, pass, part)))
             words << (arg == input || arg == output ? quoted(arg) : ShellQuote(arg));
         Runs << words.join(u' ');
         if (pass == 1)
@@ -154,17 +155,20 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
     }
     const QString middle = RunOptionsBetweenPieces(h264, pass);
     if (Kind == TScriptKind::Bat) {
-        Lines << QStringLiteral("%ffmpeg% -y -i \"") + BatQuotedText(input) +
-                     QStringLiteral("\" %VCodec% %VParams% %ACodec% %AParams% %AdvParams%") +
-                     middle + QStringLiteral("%AddParams% \"") + BatQuotedText(output) + u'"';
+        Lines << QStringLiteral("%ffmpeg% -y ") + PartSeekArguments(part) +
+                     QStringLiteral("-i \"") + BatQuotedText(input) + QStringLiteral("\" ") +
+                     PartLengthArguments(part) +
+                     QStringLiteral("%VCodec% %VParams% %ACodec% %AParams% %AdvParams%") + middle +
+                     QStringLiteral("%AddParams% \"") + BatQuotedText(output) + u'"';
         return;
     }
     if (pass <= 1)
         Lines << QStringLiteral("IN=") + ShellQuote(input)
               << QStringLiteral("OUT=") + ShellQuote(output);
-    Lines << QStringLiteral("eval \"\\\"\\$ffmpeg\\\" -y -i \\\"\\$IN\\\" $VCodec $VParams $ACodec "
-                            "$AParams $AdvParams") +
-                 middle + QStringLiteral("$AddParams \\\"\\$OUT\\\"\"");
+    Lines << QStringLiteral("eval \"\\\"\\$ffmpeg\\\" -y ") + PartSeekArguments(part) +
+                 QStringLiteral("-i \\\"\\$IN\\\" ") + PartLengthArguments(part) +
+                 QStringLiteral("$VCodec $VParams $ACodec $AParams $AdvParams") + middle +
+                 QStringLiteral("$AddParams \\\"\\$OUT\\\"\"");
 }
 
 void TBatchScript::End() {

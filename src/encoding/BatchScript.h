@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding/MediaPart.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -36,7 +38,8 @@ public:
     // An empty line and the comment that numbers the file.
     void FileComment(int fileNo);
     // One encoder run: `pass` 0 for one pass, else 1 or 2.
-    void Command(const QString& input, const QString& output, bool h264, int pass);
+    void Command(const QString& input, const QString& output, bool h264, int pass,
+                 const TMediaPart& part = {});
     // An empty line and "pause".
     void End();
 

@@ -40,7 +40,7 @@ bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TCompose
     script.SetPiece(QStringLiteral("VParams"), p.VParams);
     script.SetPiece(QStringLiteral("AParams"), p.AParams);
     for (const TJobStep& step : composed.Steps)
-        script.Command(job.Input, job.Output, composed.H264, step.Pass);
+        script.Command(job.Input, job.Output, composed.H264, step.Pass, job.Part);
     return true;
 }
 

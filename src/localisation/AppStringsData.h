@@ -179,6 +179,8 @@
     X(btnResume, u"btnResume", u"Resume") \
     X(btnDiscard, u"btnDiscard", u"Discard") \
     X(btnMoreTools, u"btnMoreTools", u"More tools") \
+    X(PartEndBeforeStart, u"PartEndBeforeStart", u"The end of the part (%s) is not after its start (%s).") \
+    X(PartPastFile, u"PartPastFile", u"The part reaches %s, past the end of the file (%s).") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \

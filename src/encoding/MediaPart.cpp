@@ -1,0 +1,81 @@
+#include "encoding/MediaPart.h"
+
+#include "localisation/AppStrings.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+// Seconds with three decimals at most, as the encoder reads them: "2.5", "12".
+QString SecondsArgument(qint64 ms) {
+    QString text =
+        QString::number(ms / 1000) + u'.' + QStringLiteral("%1").arg(ms % 1000, 3, 10, QChar(u'0'));
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+std::optional<qint64> ParseTimeMs(const QString& text) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:(?:(\\d+):)?(\\d+):)?(\\d+)(?:\\.(\\d{1,3})\\d*)?$"));
+    const QRegularExpressionMatch m = pattern.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const qint64 hours = m.captured(1).toLongLong();
+    const qint64 minutes = m.captured(2).toLongLong();
+    const qint64 seconds = m.captured(3).toLongLong();
+    // Minutes and seconds after a colon stay below 60.
+    if ((m.hasCaptured(2) && !m.captured(2).isEmpty() && seconds >= 60) ||
+        (!m.captured(1).isEmpty() && minutes >= 60))
+        return std::nullopt;
+    const QString fraction = m.captured(4).leftJustified(3, u'0');
+    const qint64 ms = ((hours * 60 + minutes) * 60 + seconds) * 1000 + fraction.toLongLong();
+    if (ms > qint64(100) * 3600 * 1000)
+        return std::nullopt;
+    return ms;
+}
+
+QString TimeText(qint64 ms) {
+    return QStringLiteral("%1:%2:%3.%4")
+        .arg(ms / 3600000, 2, 10, QChar(u'0'))
+        .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+        .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+        .arg(ms % 1000, 3, 10, QChar(u'0'));
+}
+
+QString PartProblem(const TMediaPart& part, double fileSeconds, const TAppStrings& strings) {
+    if (part.EndMs && *part.EndMs <= part.StartMs)
+        return FormatCatalogText(strings.Main.PartEndBeforeStart, TimeText(*part.EndMs),
+                                 TimeText(part.StartMs));
+    const qint64 fileMs = qint64(std::llround(fileSeconds * 1000));
+    if (fileSeconds <= 0)
+        return {};
+    if (part.StartMs >= fileMs)
+        return FormatCatalogText(strings.Main.PartPastFile, TimeText(part.StartMs),
+                                 TimeText(fileMs));
+    if (part.EndMs && *part.EndMs > fileMs)
+        return FormatCatalogText(strings.Main.PartPastFile, TimeText(*part.EndMs),
+                                 TimeText(fileMs));
+    return {};
+}
+
+double PartSeconds(const TMediaPart& part, double fileSeconds) {
+    if (part.EndMs)
+        return (*part.EndMs - part.StartMs) / 1000.0;
+    return fileSeconds > 0 ? std::max(0.0, fileSeconds - part.StartMs / 1000.0) : 0;
+}
+
+QString PartSeekArguments(const TMediaPart& part) {
+    return part.StartMs > 0 ? QStringLiteral("-ss ") + SecondsArgument(part.StartMs) + u' '
+                            : QString();
+}
+
+QString PartLengthArguments(const TMediaPart& part) {
+    return part.EndMs ? QStringLiteral("-t ") + SecondsArgument(*part.EndMs - part.StartMs) + u' '
+                      : QString();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+struct TAppStrings;
+
+// The part of a file a job converts: from its start to its end (the file's end when none is
+// set). The whole file by default.
+struct TMediaPart {
+    qint64 StartMs = 0;
+    std::optional<qint64> EndMs;
+    bool IsWhole() const { return StartMs == 0 && !EndMs; }
+    bool operator==(const TMediaPart&) const = default;
+};
+
+// A time as users type it: seconds ("12", "2.5") or hours, minutes and seconds ("1:02:03.250",
+// "02:03.5"); nothing for anything else, a negative time among it.
+std::optional<qint64> ParseTimeMs(const QString& text);
+// "00:00:02.500".
+QString TimeText(qint64 ms);
+
+// Why the part cannot be cut from a file of that duration (0: unknown), in the user's words;
+// empty when it can. The end must lie after the start and within the file.
+QString PartProblem(const TMediaPart& part, double fileSeconds, const TAppStrings& strings);
+// The part's length in seconds in a file of that duration (0: unknown, then the part's own).
+double PartSeconds(const TMediaPart& part, double fileSeconds);
+
+// The encoder's options for the part: the seek before the input (the picture and the sound are
+// decoded from the key frame before the start and the first frame at or after the start comes
+// first, both streams alike) and the length after it. Empty for the whole file.
+QString PartSeekArguments(const TMediaPart& part);
+QString PartLengthArguments(const TMediaPart& part);

@@ -1,0 +1,178 @@
+// A part of a file: times as users type them, the encoder's options, and real cuts with the real
+// encoder, checked frame by frame.
+
+#include "TestSupport.h"
+#include "encoding/ArgumentBuilder.h"
+#include "encoding/MediaPart.h"
+#include "filelist/ProbeParser.h"
+#include "localisation/AppStrings.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Cli = QStringLiteral(ZORVANE_CLI);
+
+// The last value of `pattern`'s first group in the encoder's output for these arguments.
+QString EncoderSays(const QStringList& args, const QString& pattern) {
+    const TProcessResult r = RunProgram(SystemFFmpeg(), args);
+    QString last;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(r.Err);
+    while (it.hasNext())
+        last = it.next().captured(1);
+    return last;
+}
+
+// The number of pictures the file holds, counted by decoding it.
+int FrameCount(const QString& file) {
+    return EncoderSays({u"-i"_s, file, u"-map"_s, u"0:v:0"_s, u"-f"_s, u"null"_s, u"-"_s},
+                       u"frame=\\s*(\\d+)"_s)
+        .toInt();
+}
+
+// Picture `n` of the file as a PNG in `folder`.
+QString Picture(const QString& file, int n, const QString& png) {
+    RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-y"_s, u"-i"_s, file, u"-vf"_s,
+                                u"select=eq(n\\,%1)"_s.arg(n), u"-frames:v"_s, u"1"_s, png});
+    return png;
+}
+
+} // namespace
+
+TEST(MediaPart, TimesAsUsersTypeThem) {
+    const struct {
+        const char* Text;
+        std::optional<qint64> Ms;
+    } cases[] = {
+        {"12", 12000},
+        {"2.5", 2500},
+        {"0.04", 40},
+        {"1:02", 62000},
+        {"01:02:03.250", 3723250},
+        {"02:03.5", 123500},
+        {" 7 ", 7000},
+        {"1.23456", 1234},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"1:75", std::nullopt},
+        {"1:60:00", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseTimeMs(QString::fromLatin1(c.Text)), c.Ms) << c.Text;
+    EXPECT_EQ(TimeText(3723250), u"01:02:03.250");
+    const TAppStrings strings;
+    EXPECT_FALSE(PartProblem({2500, 1000}, 0, strings).isEmpty());
+    EXPECT_FALSE(PartProblem({2500, 2500}, 0, strings).isEmpty());
+    EXPECT_EQ(PartProblem({7000, std::nullopt}, 6.0, strings),
+              u"The part reaches 00:00:07.000, past the end of the file (00:00:06.000).");
+    EXPECT_FALSE(PartProblem({0, 6500}, 6.0, strings).isEmpty());
+    EXPECT_TRUE(PartProblem({1300, 4100}, 6.0, strings).isEmpty());
+    EXPECT_DOUBLE_EQ(PartSeconds({1300, 4100}, 6.0), 2.8);
+    EXPECT_DOUBLE_EQ(PartSeconds({1500, std::nullopt}, 6.0), 4.5);
+}
+
+// The whole file keeps the line it always had; a part seeks before the input and limits the
+// length after it, in every pass.
+TEST(MediaPart, ThePartStandsAroundTheInput) {
+    TArgumentPieces p;
+    p.VCodec = u"-c:v libxvid"_s;
+    p.VParams = u"-q:v 3"_s;
+    p.ACodec = u"-c:a libmp3lame"_s;
+    const QString whole = ArgumentString(p, u"/in.flv"_s, u"/out.avi"_s, false, 0);
+    EXPECT_TRUE(whole.startsWith(u"-y -i \"/in.flv\" -c:v libxvid"_s)) << whole.toStdString();
+    EXPECT_EQ(ArgumentString(p, u"/in.flv"_s, u"/out.avi"_s, false, 0, {}), whole);
+    EXPECT_TRUE(ArgumentString(p, u"/in.flv"_s, u"/out.avi"_s, false, 1, {2500, 4000})
+                    .startsWith(u"-y -ss 2.5 -i \"/in.flv\" -t 1.5 -c:v libxvid"_s));
+    EXPECT_TRUE(ArgumentString(p, u"/in.flv"_s, u"/out.avi"_s, false, 2, {0, 1040})
+                    .startsWith(u"-y -i \"/in.flv\" -t 1.04 -c:v"_s));
+    EXPECT_TRUE(ArgumentString(p, u"/in.flv"_s, u"/out.avi"_s, false, 0, {61000, std::nullopt})
+                    .startsWith(u"-y -ss 61 -i \"/in.flv\" -c:v"_s));
+}
+
+// Parts starting and ending off a whole second, of a 25 and a 29.97 fps source, in AVI (two
+// passes) and MP4: the frame count exact to one frame, the first picture the source's at the
+// start (closer to it than to its neighbours), sound and picture starting together.
+TEST(MediaPart, APartOffWholeSecondsIsCutToTheFrame) {
+    TScratchDir dir;
+    const struct {
+        const char* Rate;
+        double Fps;
+        const char* Format;
+        bool TwoPass;
+    } cases[] = {{"25", 25.0, "mp4", false},
+                 {"30000/1001", 30000.0 / 1001, "mp4", false},
+                 {"25", 25.0, "avi", true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Rate) + " " + c.Format);
+        const QString folder = dir.Path(QString::number(++n));
+        QDir().mkpath(folder);
+        const QString source = folder + u"/source.mkv"_s;
+        RunProgram(SystemFFmpeg(),
+                   {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                    u"testsrc=size=320x240:rate=%1:duration=6"_s.arg(QLatin1StringView(c.Rate)),
+                    u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=500:duration=6"_s, u"-c:v"_s,
+                    u"ffv1"_s, u"-c:a"_s, u"flac"_s, source});
+        QStringList args{u"convert"_s,
+                         u"--format"_s,
+                         QLatin1StringView(c.Format).toString(),
+                         u"--start"_s,
+                         u"1.3"_s,
+                         u"--end"_s,
+                         u"00:00:04.100"_s,
+                         u"--output-dir"_s,
+                         folder + u"/out"_s,
+                         source};
+        if (c.TwoPass) {
+            const QString profile = folder + u"/two.ini"_s;
+            WriteFile(profile, "[AVI]\nVideo2Pass=1\n");
+            args << u"--profile"_s << profile;
+        }
+        const TProcessResult r = RunProgram(Cli, args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        const QString output = folder + u"/out/source."_s + QLatin1StringView(c.Format);
+        // The first frame at or after 1.3 s up to 4.1 s.
+        const int first = int(std::ceil(1.3 * c.Fps - 1e-6));
+        const int expected = int(std::ceil(4.1 * c.Fps - 1e-6)) - first;
+        EXPECT_NEAR(FrameCount(output), expected, 1);
+        const QString out0 = Picture(output, 0, folder + u"/out0.png"_s);
+        const double at = Psnr(out0, Picture(source, first, folder + u"/at.png"_s));
+        const double before = Psnr(out0, Picture(source, first - 1, folder + u"/before.png"_s));
+        const double after = Psnr(out0, Picture(source, first + 1, folder + u"/after.png"_s));
+        EXPECT_GT(at, before);
+        EXPECT_GT(at, after);
+        EXPECT_GT(at, 25.0);
+        TVideoFileInfo info;
+        GetVideoFileInfo(output, SystemFFmpeg(), SystemMediaInfo(), info);
+        ASSERT_GE(info.AudioStreams.size(), 1u);
+        EXPECT_LT(std::abs(info.AudioStreams[0].VideoDelay), 1000.0 / c.Fps)
+            << info.AudioStreams[0].VideoDelay;
+        EXPECT_NEAR(info.DurationSeconds(), 2.8, 2.0 / c.Fps);
+    }
+}
+
+TEST(MediaPart, APartPastTheFileIsToldNotEncoded) {
+    TScratchDir dir;
+    const QString source = dir.Path(u"clip.flv"_s);
+    QFile::copy(MediaFile(u"clip.flv"_s), source);
+    TProcessResult r = RunProgram(
+        Cli, {u"convert"_s, u"--start"_s, u"5"_s, u"--output-dir"_s, dir.Path(u"out"_s), source});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(r.Out.contains(u"past the end of the file"_s) ||
+                r.Err.contains(u"past the end of the file"_s))
+        << r.Out.toStdString() << r.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.Path(u"out/clip.avi"_s)));
+    r = RunProgram(Cli, {u"convert"_s, u"--start"_s, u"3"_s, u"--end"_s, u"2"_s, source});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_TRUE(r.Err.contains(u"is not after its start"_s)) << r.Err.toStdString();
+    r = RunProgram(Cli, {u"command"_s, u"--start"_s, u"0.5"_s, u"--duration"_s, u"0.25"_s, source});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.startsWith(u"-y -ss 0.5 -i \""_s + source + u"\" -t 0.25 "_s))
+        << r.Out.toStdString();
+}
