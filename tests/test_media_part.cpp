@@ -176,3 +176,67 @@ TEST(MediaPart, APartPastTheFileIsToldNotEncoded) {
     EXPECT_TRUE(r.Out.startsWith(u"-y -ss 0.5 -i \""_s + source + u"\" -t 0.25 "_s))
         << r.Out.toStdString();
 }
+
+// A phone video's recording date, its title and its chapters (cut to the part) stay with an
+// MP4, MKV and WebM output; photo libraries sort by the date.
+TEST(MediaPart, TheSourcesDateTitleAndChaptersAreKept) {
+    TScratchDir dir;
+    const QString meta = dir.Path(u"meta.txt"_s);
+    WriteFile(meta, ";FFMETADATA1\ntitle=Holiday by the sea\n\n"
+                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=Beach\n\n"
+                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Boat\n\n"
+                    "[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=6000\ntitle=Harbour\n");
+    const QString source = dir.Path(u"phone.mp4"_s);
+    RunProgram(SystemFFmpeg(), {u"-v"_s,
+                                u"error"_s,
+                                u"-f"_s,
+                                u"lavfi"_s,
+                                u"-i"_s,
+                                u"testsrc=size=160x120:rate=25:duration=6"_s,
+                                u"-f"_s,
+                                u"lavfi"_s,
+                                u"-i"_s,
+                                u"sine=duration=6"_s,
+                                u"-i"_s,
+                                meta,
+                                u"-map"_s,
+                                u"0"_s,
+                                u"-map"_s,
+                                u"1"_s,
+                                u"-map_metadata"_s,
+                                u"2"_s,
+                                u"-map_chapters"_s,
+                                u"2"_s,
+                                u"-metadata"_s,
+                                u"creation_time=2021-06-01T10:00:00.000000Z"_s,
+                                u"-c:v"_s,
+                                u"libx264"_s,
+                                u"-preset"_s,
+                                u"ultrafast"_s,
+                                u"-c:a"_s,
+                                u"aac"_s,
+                                source});
+    TVideoFileInfo info;
+    GetVideoFileInfo(source, SystemFFmpeg(), SystemMediaInfo(), info);
+    ASSERT_EQ(info.CreationTime, u"2021-06-01T10:00:00.000000Z");
+    for (const char* format : {"mp4", "mkv", "webm"}) {
+        SCOPED_TRACE(format);
+        const TProcessResult r = RunProgram(
+            Cli, {u"convert"_s, u"--format"_s, QString::fromLatin1(format), u"--start"_s, u"1.5"_s,
+                  u"--end"_s, u"5"_s, u"--output-dir"_s, dir.Path(u"out"_s), source});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        const QString output = dir.Path(u"out/phone."_s + QString::fromLatin1(format));
+        TVideoFileInfo out;
+        GetVideoFileInfo(output, SystemFFmpeg(), SystemMediaInfo(), out);
+        EXPECT_TRUE(out.CreationTime.startsWith(u"2021-06-01T10:00:00"_s))
+            << out.CreationTime.toStdString();
+        const QString described =
+            RunProgram(SystemFFmpeg(), {u"-hide_banner"_s, u"-i"_s, output}).Err;
+        EXPECT_TRUE(described.contains(u"Holiday by the sea"_s));
+        // The part's chapters from its start: the beach's last half second, then the boat
+        // and the harbour.
+        EXPECT_TRUE(described.contains(u"Chapter #0:0: start 0.000000, end 0.500000"_s))
+            << described.toStdString();
+        EXPECT_TRUE(described.contains(u"Chapter #0:1: start 0.500000, end 2.500000"_s));
+    }
+}

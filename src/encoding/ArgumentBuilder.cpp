@@ -584,6 +584,10 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
         x += u' ' + map;
     if (S.OutputFormat == TOutputFormat::MP4)
         x += QStringLiteral(" -movflags +faststart"); // the index first: plays while it loads
+    // The encoder keeps the title and the chapters but drops the recording date: photo
+    // libraries sort a converted phone video by it.
+    if (S.IsModern() && !Info.CreationTime.isEmpty())
+        x += QStringLiteral(" -metadata creation_time=") + Info.CreationTime;
     return x;
 }
 

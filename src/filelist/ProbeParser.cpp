@@ -211,8 +211,15 @@ void SplitString(const QString& text, QStringList& list, QChar separator) {
 }
 
 void ParseProbeOutput(const QStringList& lines, TVideoFileInfo& info) {
+    // The container's own recording date: a metadata line before the first stream's, a date and
+    // time and nothing else.
+    static const QRegularExpression creation(QStringLiteral(
+        "^\\s+creation_time\\s*:\\s*(\\d{4}-\\d\\d-\\d\\dT[0-9:.]+(?:Z|[+-][0-9:]+)?)\\s*$"));
     int collected = 0;
     for (const QString& line : lines) {
+        if (collected == 0 && info.CreationTime.isEmpty())
+            if (const QRegularExpressionMatch m = creation.match(line); m.hasMatch())
+                info.CreationTime = m.captured(1);
         ParseDurationLine(line, info);
         if (line.contains(u"Stream #") && !line.startsWith(u"Guess")) {
             ++collected;

@@ -90,6 +90,9 @@ struct TVideoFileGeneral {
     uint8_t NumberOfVideoStreams = 0;
     uint16_t NumberOfDataStreams = 0; // streams of every kind, the container not counted
     QString EncodedApplication;
+    // When the source was recorded, as its container says (the encoder's "creation_time",
+    // ISO 8601); empty when it says nothing.
+    QString CreationTime;
     QString MediaInfoFull;
     TMediaInfoFailure MediaInfoFailure = TMediaInfoFailure::None;
     int32_t MediaInfoFailureValue = 0;
