@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -28,8 +29,9 @@ QString EncoderSays(const QStringList& args, const QString& pattern) {
 }
 
 // The number of pictures the file holds, counted by decoding it.
-int FrameCount(const QString& file) {
-    return EncoderSays({u"-i"_s, file, u"-map"_s, u"0:v:0"_s, u"-f"_s, u"null"_s, u"-"_s},
+int FrameCount(const QString& file, const QStringList& readOptions = {}) {
+    return EncoderSays(readOptions + QStringList{u"-i"_s, file, u"-map"_s, u"0:v:0"_s, u"-f"_s,
+                                                 u"null"_s, u"-"_s},
                        u"frame=\\s*(\\d+)"_s)
         .toInt();
 }
@@ -239,4 +241,58 @@ TEST(MediaPart, TheSourcesDateTitleAndChaptersAreKept) {
             << described.toStdString();
         EXPECT_TRUE(described.contains(u"Chapter #0:1: start 0.500000, end 2.500000"_s));
     }
+}
+
+// A cut without encoding again starts at the key frame at or before the start and says so; what
+// the output holds is what it shows (read without its edit list it lasts no longer).
+TEST(MediaPart, ACopyCutStartsAtTheKeyFrameAndHidesNothing) {
+    TScratchDir dir;
+    const QString source = dir.Path(u"gop.mp4"_s);
+    RunProgram(SystemFFmpeg(), {u"-v"_s,
+                                u"error"_s,
+                                u"-f"_s,
+                                u"lavfi"_s,
+                                u"-i"_s,
+                                u"testsrc=size=160x120:rate=25:duration=8"_s,
+                                u"-f"_s,
+                                u"lavfi"_s,
+                                u"-i"_s,
+                                u"sine=duration=8"_s,
+                                u"-c:v"_s,
+                                u"libx264"_s,
+                                u"-g"_s,
+                                u"50"_s,
+                                u"-keyint_min"_s,
+                                u"50"_s,
+                                u"-sc_threshold"_s,
+                                u"0"_s,
+                                u"-preset"_s,
+                                u"ultrafast"_s,
+                                u"-c:a"_s,
+                                u"aac"_s,
+                                source});
+    for (const char* format : {"mp4", "mkv"}) {
+        SCOPED_TRACE(format);
+        const TProcessResult r =
+            RunProgram(Cli, {u"convert"_s, u"--copy"_s, u"--format"_s, QString::fromLatin1(format),
+                             u"--start"_s, u"2.5"_s, u"--end"_s, u"6"_s, u"--if-exists"_s,
+                             u"overwrite"_s, u"--output-dir"_s, dir.Path(u"out"_s), source});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        EXPECT_TRUE(r.Err.contains(u"Starts at 00:00:02.000, the key frame before 00:00:02.500"_s))
+            << r.Err.toStdString();
+        const QString output = dir.Path(u"out/gop."_s + QString::fromLatin1(format));
+        EXPECT_EQ(FrameCount(output), 100); // 2.0 s to 6.0 s at 25 fps
+        EXPECT_NEAR(MediaDuration(output), 4.0, 0.1);
+        if (std::string_view(format) != "mp4")
+            continue; // only MP4 keeps footage behind an edit list
+        // Read without its edit list it holds no more pictures than it shows (a cut at 2.5 s
+        // that kept the key frame at 2.0 s would hide 13 of them).
+        EXPECT_EQ(FrameCount(output, {u"-ignore_editlist"_s, u"1"_s}), 100);
+    }
+    // With no part it is a change of container: every frame, nothing said.
+    const TProcessResult whole = RunProgram(
+        Cli, {u"convert"_s, u"--copy"_s, u"--output-dir"_s, dir.Path(u"whole"_s), source});
+    ASSERT_EQ(whole.ExitCode, 0) << whole.Err.toStdString();
+    EXPECT_FALSE(whole.Err.contains(u"key frame"_s));
+    EXPECT_EQ(FrameCount(dir.Path(u"whole/gop.mkv"_s)), 200);
 }

@@ -53,6 +53,10 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                                       "file. May be given twice.")
                      : QStringLiteral("Output format: avi, mpg, mp4, mkv or webm."),
                  QStringLiteral("FORMAT")});
+    p.addOption({QStringLiteral("copy"),
+                 QStringLiteral("Copy the picture and the sound as they are, without encoding "
+                                "them again (MP4, MKV or WebM; MKV unless --format says); a part "
+                                "then starts at the key frame at or before --start.")});
     p.addOption({QStringLiteral("start"),
                  QStringLiteral("Convert from this time on (seconds, or HH:MM:SS.mmm)."),
                  QStringLiteral("TIME")});
@@ -141,6 +145,23 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         settings.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
         // Codecs the container cannot hold give way to its own (WebM: VP9 and Opus).
         FitModernCodecsToContainer(settings);
+    }
+    if (parser.isSet(QStringLiteral("copy"))) {
+        if (!parser.isSet(QStringLiteral("format")) ||
+            std::none_of(parser.values(QStringLiteral("format")).cbegin(),
+                         parser.values(QStringLiteral("format")).cend(), [](const QString& f) {
+                             return f.toLower() == u"mp4" || f.toLower() == u"mkv" ||
+                                    f.toLower() == u"webm";
+                         }))
+            settings.OutputFormat = TOutputFormat::MKV;
+        if (settings.IsAvi() || settings.IsMpg()) {
+            Err() << "zorvane-cli " << command << ": --copy takes mp4, mkv or webm\n";
+            return 2;
+        }
+        settings.Modern.VideoCodec = mvCopy;
+        settings.Modern.AudioCodec = maCopy;
+        settings.Modern.DoNotCopyVideo = false;
+        settings.Modern.Video2Pass = false;
     }
     return 0;
 }

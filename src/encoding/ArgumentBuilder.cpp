@@ -614,6 +614,10 @@ bool H264Mode(const TEncoderSettings& settings) {
     return settings.IsAvi() && settings.Avi.VideoCodec == vcH264 && !settings.Avi.DoNotCopyVideo;
 }
 
+bool CopiesPicture(const TEncoderSettings& s) {
+    return s.IsModern() && !s.Modern.DoNotCopyVideo && s.Modern.VideoCodec == mvCopy;
+}
+
 bool TwoPassInForce(const TEncoderSettings& s) {
     if (s.IsModern())
         return s.Modern.Video2Pass && ModernTwoPassPossible(s.Modern);

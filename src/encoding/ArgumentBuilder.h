@@ -99,6 +99,9 @@ QString GetExt(const TEncoderSettings& settings, bool withDot);
 // The argument strings of one file. `h264` is the one-pass form with " -preset:v faster ";
 // `pass` 1 or 2 gives the two-pass forms, 0 one pass.
 bool H264Mode(const TEncoderSettings& settings);
+// Whether the picture is copied as it is on the MP4 / MKV / WebM page: a cut then starts at a
+// key frame.
+bool CopiesPicture(const TEncoderSettings& settings);
 // What stands between AdvParams and AddParams in a run: " ", " -preset:v faster ", and for
 // two passes "-pass N " after either.
 QString RunOptionsBetweenPieces(bool h264, int pass);

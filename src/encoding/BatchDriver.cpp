@@ -201,21 +201,26 @@ void TBatchEngine::LookAhead() {
 
 void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
     QStringList inputs;
+    QList<qint64> cuts; // where a cut without encoding is to start; 0: none
     bool aac = false;
     for (const int index : indexes) {
         JobList[index].AnalysisRequested = true;
-        inputs.append(JobList.at(index).Job.Input);
-        aac = aac || UsesAacRow(*JobList.at(index).Job.Settings);
+        const TJob& job = JobList.at(index).Job;
+        inputs.append(job.Input);
+        aac = aac || UsesAacRow(*job.Settings);
+        cuts.append(CopiesPicture(*job.Settings) ? job.Part.StartMs : 0);
     }
     // The encoder's description and MediaInfo run on a thread of the engine's own.
-    Pool->start([this, indexes, inputs, aac, ffmpeg = Config.FFmpeg, mediaInfo = Config.MediaInfo,
-                 cache = Config.Cache] {
+    Pool->start([this, indexes, inputs, cuts, aac, ffmpeg = Config.FFmpeg,
+                 mediaInfo = Config.MediaInfo, cache = Config.Cache] {
         const QList<TVideoFileInfo> infos = AnalyseFiles(inputs, ffmpeg, mediaInfo, 1, cache);
         // Asking the encoder for its encoders costs a run of it: only when the AAC row is used.
         const QString aacEncoder = aac ? AacEncoderFor(ffmpeg) : QStringLiteral("libfdk_aac");
         for (qsizetype k = 0; k < indexes.size(); ++k) {
             const int index = indexes.at(k);
-            auto prepared = std::make_shared<TPrepared>(TPrepared{infos.value(k), aacEncoder});
+            auto prepared = std::make_shared<TPrepared>(TPrepared{infos.value(k), aacEncoder, {}});
+            if (cuts.at(k) > 0)
+                prepared->KeyFrameMs = KeyFrameAtOrBefore(ffmpeg, inputs.at(k), cuts.at(k));
             Calls->Post([this, index, prepared] {
                 if (Finished)
                     return;
@@ -252,6 +257,14 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
             job.Status = Strings.Main.Error;
             job.LogDetails.append(problem);
             return FinishJob(index);
+        }
+        // A cut without encoding starts at the key frame at or before the start, and says so:
+        // nothing before it is kept out of sight in the output.
+        if (prepared.KeyFrameMs && *prepared.KeyFrameMs < part.StartMs) {
+            Warn(job.Job.Input + QStringLiteral(": ") +
+                 FormatCatalogText(Strings.Main.CopyStartsAtKeyFrame,
+                                   TimeText(*prepared.KeyFrameMs), TimeText(part.StartMs)));
+            job.Job.Part.StartMs = *prepared.KeyFrameMs;
         }
         // The progress, the time left and the output check go by the part's length.
         const double seconds = PartSeconds(part, job.Seconds);

@@ -181,6 +181,7 @@ private:
     struct TPrepared {
         TVideoFileInfo Info;
         QString AacEncoder;
+        std::optional<qint64> KeyFrameMs; // a cut without encoding starts there
     };
     void Enqueue(TJob job);
     void Warn(const QString& text);

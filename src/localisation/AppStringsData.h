@@ -181,6 +181,7 @@
     X(btnMoreTools, u"btnMoreTools", u"More tools") \
     X(PartEndBeforeStart, u"PartEndBeforeStart", u"The end of the part (%s) is not after its start (%s).") \
     X(PartPastFile, u"PartPastFile", u"The part reaches %s, past the end of the file (%s).") \
+    X(CopyStartsAtKeyFrame, u"CopyStartsAtKeyFrame", u"Starts at %s, the key frame before %s: a cut without encoding again can start only at a key frame.") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \
