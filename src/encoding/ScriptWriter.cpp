@@ -96,11 +96,23 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
     script.Begin(request.FFmpeg);
     qsizetype analysed = 0;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        const TJob& job = jobs.at(i);
+        TJob job = jobs.at(i);
         if (job.Choice == TOutputChoice::Skipped) {
             ++result.Skipped;
             continue;
         }
+        // A cut without encoding again starts at the key frame at or before the start, as a
+        // conversion's does.
+        if (CopiesPicture(*job.Settings) && job.Part.StartMs > 0)
+            if (const std::optional<qint64> key =
+                    KeyFrameAtOrBefore(request.FFmpeg, job.Input, job.Part.StartMs);
+                key && *key < job.Part.StartMs) {
+                result.Warnings.append(job.Input + QStringLiteral(": ") +
+                                       FormatCatalogText(strings.Main.CopyStartsAtKeyFrame,
+                                                         TimeText(*key),
+                                                         TimeText(job.Part.StartMs)));
+                job.Part.StartMs = *key;
+            }
         const TComposedJob composed =
             ComposeJob(job, infos.value(analysed++), environment, strings);
         result.Warnings.append(composed.Warnings);
