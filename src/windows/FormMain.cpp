@@ -231,11 +231,14 @@ void TFormMain::CreateControllers() {
     estimate.Settings = [this] { return Model->Current(); };
     estimate.Environment = [this] { return BuilderEnvironment(); };
     Estimate = new TFooterEstimate(*AppStrings, std::move(estimate), this);
-    // New settings, from an edit, a profile or the preview, change the estimate and the preview.
-    connect(Model, &TEncoderSettingsModel::Changed, this, [this] {
+    // New settings (an edit, a profile, the preview's crop, another language's Auto) and the
+    // list's changes (checks, rows, analyses) change the estimate and the preview.
+    const auto follow = [this] {
         Estimate->Renew();
         Launchers->UpdatePreview();
-    });
+    };
+    connect(Model, &TEncoderSettingsModel::Changed, this, follow);
+    connect(List, &TFileListPanel::ListChanged, this, follow);
 }
 
 // What the panels and the list tell the window: the encoder settings and the actions' states
@@ -278,10 +281,6 @@ void TFormMain::InitControls() {
         ExploreDirectoryCaption(*AppStrings, List->CurrentDirectory()));
     Act.actShowHideMainWindow->setText(isVisible() ? AppStrings->Main.actMinimizeToTray
                                                    : AppStrings->Main.actShowMainWindow);
-    if (Estimate)
-        Estimate->Renew(); // settings, checks and analyses all change the estimate
-    if (Launchers)
-        Launchers->UpdatePreview();
 }
 
 void TFormMain::SetLang() {
