@@ -28,8 +28,9 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
             return result;
         }
     }
-    const bool parts = std::any_of(request.Rows.cbegin(), request.Rows.cend(),
-                                   [](const TBatchRow& row) { return !row.Part.IsWhole(); });
+    const bool parts =
+        std::any_of(request.Rows.cbegin(), request.Rows.cend(),
+                    [](const TBatchRow& row) { return row.Checked && !row.Part.IsWhole(); });
     if (!request.MeasureSpace && !parts)
         return result;
     if (request.AnalyseFirst && request.Cache) {

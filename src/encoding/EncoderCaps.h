@@ -5,7 +5,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 struct TAppStrings;
 
@@ -40,8 +39,3 @@ QString ModernAudioCodecUnavailable(TOutputFormat format, int codec, const TEnco
 // The encoder's own description of its options ("ffmpeg -h long"), lines joined by LF; empty when
 // the encoder cannot be run.
 QString EncoderLongHelp(const QString& ffmpegExe);
-
-// The time of the last key frame of the first video stream at or before `ms` (a cut without
-// encoding can start only there), as the encoder finds it decoding the key frames alone; nothing
-// when it finds none.
-std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input, qint64 ms);

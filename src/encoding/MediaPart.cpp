@@ -1,5 +1,6 @@
 #include "encoding/MediaPart.h"
 
+#include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
 
 #include <QRegularExpression>
@@ -78,4 +79,30 @@ QString PartSeekArguments(const TMediaPart& part) {
 QString PartLengthArguments(const TMediaPart& part) {
     return part.EndMs ? QStringLiteral("-t ") + SecondsArgument(*part.EndMs - part.StartMs) + u' '
                       : QString();
+}
+
+std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input,
+                                         qint64 ms) {
+    QStringList lines;
+    try {
+        RunConsoleProcess(ffmpegExe,
+                          QStringLiteral("-hide_banner -nostats -skip_frame nokey -t %1 -i ")
+                                  .arg(double(ms + 1) / 1000, 0, 'f', 3) +
+                              QuoteArgument(input) +
+                              QStringLiteral(" -map 0:v:0 -vf showinfo -f null -"),
+                          &lines, {}, {20000});
+    } catch (const EOSError&) {
+        return std::nullopt;
+    }
+    static const QRegularExpression time(QStringLiteral("pts_time:(-?[0-9.]+)"));
+    std::optional<qint64> found;
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = time.match(line);
+        if (!m.hasMatch())
+            continue;
+        const qint64 at = qint64(std::floor(m.captured(1).toDouble() * 1000 + 0.5));
+        if (at <= ms && (!found || at > *found))
+            found = std::max<qint64>(at, 0);
+    }
+    return found;
 }

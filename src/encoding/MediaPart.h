@@ -32,3 +32,8 @@ double PartSeconds(const TMediaPart& part, double fileSeconds);
 // first, both streams alike) and the length after it. Empty for the whole file.
 QString PartSeekArguments(const TMediaPart& part);
 QString PartLengthArguments(const TMediaPart& part);
+
+// The time of the last key frame of the first video stream at or before `ms` (a cut without
+// encoding can start only there), as the encoder finds it decoding the key frames alone; nothing
+// when it finds none.
+std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input, qint64 ms);
