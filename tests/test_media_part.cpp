@@ -43,6 +43,14 @@ QString Picture(const QString& file, int n, const QString& png) {
     return png;
 }
 
+// A source made by the encoder from its test picture and tone, with these further options.
+void MakeSource(const QString& path, const QString& picture, const QString& tone,
+                const QStringList& options) {
+    RunProgram(SystemFFmpeg(), QStringList{u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                           picture, u"-f"_s, u"lavfi"_s, u"-i"_s, tone} +
+                                   options + QStringList{path});
+}
+
 } // namespace
 
 TEST(MediaPart, TimesAsUsersTypeThem) {
@@ -116,11 +124,9 @@ TEST(MediaPart, APartOffWholeSecondsIsCutToTheFrame) {
         const QString folder = dir.Path(QString::number(++n));
         QDir().mkpath(folder);
         const QString source = folder + u"/source.mkv"_s;
-        RunProgram(SystemFFmpeg(),
-                   {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                    u"testsrc=size=320x240:rate=%1:duration=6"_s.arg(QLatin1StringView(c.Rate)),
-                    u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=500:duration=6"_s, u"-c:v"_s,
-                    u"ffv1"_s, u"-c:a"_s, u"flac"_s, source});
+        MakeSource(
+            source, u"testsrc=size=320x240:rate=%1:duration=6"_s.arg(QLatin1StringView(c.Rate)),
+            u"sine=frequency=500:duration=6"_s, {u"-c:v"_s, u"ffv1"_s, u"-c:a"_s, u"flac"_s});
         QStringList args{u"convert"_s,
                          u"--format"_s,
                          QLatin1StringView(c.Format).toString(),
@@ -189,35 +195,11 @@ TEST(MediaPart, TheSourcesDateTitleAndChaptersAreKept) {
                     "[CHAPTER]\nTIMEBASE=1/1000\nSTART=2000\nEND=4000\ntitle=Boat\n\n"
                     "[CHAPTER]\nTIMEBASE=1/1000\nSTART=4000\nEND=6000\ntitle=Harbour\n");
     const QString source = dir.Path(u"phone.mp4"_s);
-    RunProgram(SystemFFmpeg(), {u"-v"_s,
-                                u"error"_s,
-                                u"-f"_s,
-                                u"lavfi"_s,
-                                u"-i"_s,
-                                u"testsrc=size=160x120:rate=25:duration=6"_s,
-                                u"-f"_s,
-                                u"lavfi"_s,
-                                u"-i"_s,
-                                u"sine=duration=6"_s,
-                                u"-i"_s,
-                                meta,
-                                u"-map"_s,
-                                u"0"_s,
-                                u"-map"_s,
-                                u"1"_s,
-                                u"-map_metadata"_s,
-                                u"2"_s,
-                                u"-map_chapters"_s,
-                                u"2"_s,
-                                u"-metadata"_s,
-                                u"creation_time=2021-06-01T10:00:00.000000Z"_s,
-                                u"-c:v"_s,
-                                u"libx264"_s,
-                                u"-preset"_s,
-                                u"ultrafast"_s,
-                                u"-c:a"_s,
-                                u"aac"_s,
-                                source});
+    MakeSource(source, u"testsrc=size=160x120:rate=25:duration=6"_s, u"sine=duration=6"_s,
+               {u"-i"_s, meta, u"-map"_s, u"0"_s, u"-map"_s, u"1"_s, u"-map_metadata"_s, u"2"_s,
+                u"-map_chapters"_s, u"2"_s, u"-metadata"_s,
+                u"creation_time=2021-06-01T10:00:00.000000Z"_s, u"-c:v"_s, u"libx264"_s,
+                u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s});
     TVideoFileInfo info;
     GetVideoFileInfo(source, SystemFFmpeg(), SystemMediaInfo(), info);
     ASSERT_EQ(info.CreationTime, u"2021-06-01T10:00:00.000000Z");
@@ -248,29 +230,9 @@ TEST(MediaPart, TheSourcesDateTitleAndChaptersAreKept) {
 TEST(MediaPart, ACopyCutStartsAtTheKeyFrameAndHidesNothing) {
     TScratchDir dir;
     const QString source = dir.Path(u"gop.mp4"_s);
-    RunProgram(SystemFFmpeg(), {u"-v"_s,
-                                u"error"_s,
-                                u"-f"_s,
-                                u"lavfi"_s,
-                                u"-i"_s,
-                                u"testsrc=size=160x120:rate=25:duration=8"_s,
-                                u"-f"_s,
-                                u"lavfi"_s,
-                                u"-i"_s,
-                                u"sine=duration=8"_s,
-                                u"-c:v"_s,
-                                u"libx264"_s,
-                                u"-g"_s,
-                                u"50"_s,
-                                u"-keyint_min"_s,
-                                u"50"_s,
-                                u"-sc_threshold"_s,
-                                u"0"_s,
-                                u"-preset"_s,
-                                u"ultrafast"_s,
-                                u"-c:a"_s,
-                                u"aac"_s,
-                                source});
+    MakeSource(source, u"testsrc=size=160x120:rate=25:duration=8"_s, u"sine=duration=8"_s,
+               {u"-c:v"_s, u"libx264"_s, u"-g"_s, u"50"_s, u"-keyint_min"_s, u"50"_s,
+                u"-sc_threshold"_s, u"0"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s});
     for (const char* format : {"mp4", "mkv"}) {
         SCOPED_TRACE(format);
         const TProcessResult r =
