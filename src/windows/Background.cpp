@@ -9,7 +9,7 @@ const char* const WaitsProperty = "zorvaneBackgroundWaits";
 void AddWait(QWidget* widget, int delta) {
     const int waits = widget->property(WaitsProperty).toInt() + delta;
     widget->setProperty(WaitsProperty, waits);
-    if (waits > 0 && delta > 0 && waits == 1)
+    if (delta > 0 && waits == 1)
         widget->setCursor(Qt::BusyCursor);
     else if (waits == 0)
         widget->unsetCursor();
