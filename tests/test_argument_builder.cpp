@@ -611,6 +611,143 @@ TEST_F(ArgumentBuilderTest, ModernFormats) {
     EXPECT_FALSE(Pieces().HasError()); // AV1 goes to 63
 }
 
+// The sound alone: no picture, the format's own encoder with the audio panel's settings, or the
+// sound as it is where the format holds it.
+TEST_F(ArgumentBuilderTest, SoundOnlyFormats) {
+    Env.AacEncoder = u"aac"_s;
+    Info.CreationTime = u"2021-06-01T10:00:00.000000Z"_s;
+    const QString date = u"-metadata creation_time=2021-06-01T10:00:00.000000Z"_s;
+    const struct {
+        const char* Name;
+        std::function<void(TEncoderSettings&, TVideoFileInfo&)> Set;
+        const char16_t* ACodec;
+        const char16_t* AParams;
+        bool Faststart;
+    } cases[] = {
+        {"MP3 by the source's rate",
+         [](TEncoderSettings& s, TVideoFileInfo&) { s.OutputFormat = TOutputFormat::MP3; },
+         u"-c:a libmp3lame", u"-b:a 128k", false},
+        {"MP3 of six channels is stereo",
+         [](TEncoderSettings& s, TVideoFileInfo& info) {
+             s.OutputFormat = TOutputFormat::MP3;
+             s.Audio.AudioBitrate = u"192"_s;
+             info.AudioStreams[0].Channels = 6;
+         },
+         u"-c:a libmp3lame", u"-b:a 192k -ac 2", false},
+        {"M4A with the volume",
+         [](TEncoderSettings& s, TVideoFileInfo&) {
+             s.OutputFormat = TOutputFormat::M4A;
+             s.Audio.Volume = 150;
+         },
+         u"-c:a aac", u"-b:a 128k -af volume=1.50", true},
+        {"Opus at a rate it lacks takes the next above",
+         [](TEncoderSettings& s, TVideoFileInfo&) {
+             s.OutputFormat = TOutputFormat::OPUS;
+             s.Audio.AudioSampling = u"44100"_s;
+             s.Audio.AudioChannels = 1;
+         },
+         u"-c:a libopus", u"-b:a 128k -ar 48000 -ac 1", false},
+        {"Opus at 22050 Hz",
+         [](TEncoderSettings& s, TVideoFileInfo&) {
+             s.OutputFormat = TOutputFormat::OPUS;
+             s.Audio.AudioSampling = u"22050"_s;
+         },
+         u"-c:a libopus", u"-b:a 128k -ar 24000", false},
+        {"FLAC has no bit rate",
+         [](TEncoderSettings& s, TVideoFileInfo&) {
+             s.OutputFormat = TOutputFormat::FLAC;
+             s.Audio.AudioBitrate = u"320"_s;
+         },
+         u"-c:a flac", u"", false},
+        {"WAV at a chosen rate",
+         [](TEncoderSettings& s, TVideoFileInfo&) {
+             s.OutputFormat = TOutputFormat::WAV;
+             s.Audio.AudioSampling = u"48000"_s;
+         },
+         u"-c:a pcm_s16le", u"-ar 48000", false},
+        {"A copy has no settings and no filter",
+         [](TEncoderSettings& s, TVideoFileInfo&) {
+             s.OutputFormat = TOutputFormat::M4A;
+             s.SoundOnly.CopyAudio = true;
+             s.Audio.Volume = 50;
+             s.Audio.AudioBitrate = u"96"_s;
+         },
+         u"-c:a copy", u"", true},
+        {"Not copying the audio means nothing here",
+         [](TEncoderSettings& s, TVideoFileInfo&) {
+             s.OutputFormat = TOutputFormat::FLAC;
+             s.Audio.DoNotCopyAudio = true;
+         },
+         u"-c:a flac", u"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        S = DefaultEncoderSettings(Strings);
+        Info = ExampleInfo();
+        Info.CreationTime = u"2021-06-01T10:00:00.000000Z"_s;
+        S.Advanced.Negative = true; // picture filters never reach a sound-only line
+        c.Set(S, Info);
+        const TArgumentPieces p = Pieces();
+        EXPECT_EQ(p.VCodec, u"-vn"_s);
+        EXPECT_EQ(p.VParams, QString());
+        EXPECT_EQ(p.ACodec, QString::fromUtf16(c.ACodec));
+        EXPECT_EQ(p.AParams, QString::fromUtf16(c.AParams));
+        EXPECT_EQ(p.AdvParams, c.Faststart ? u"-movflags +faststart "_s + date : date);
+        EXPECT_EQ(GetExt(S, false), OutputFormatIniName(S.OutputFormat).toLower());
+    }
+    EXPECT_TRUE(Warnings.Texts.isEmpty()) << Warnings.Texts.join(u'\n').toStdString();
+
+    // A part of an Opus file keeps no chapters: its muxer would put them at the source's times.
+    S = DefaultEncoderSettings(Strings);
+    S.OutputFormat = TOutputFormat::OPUS;
+    const TArgumentPieces p = Pieces();
+    const TMediaPart part{1500, 4000};
+    EXPECT_TRUE(ArgumentString(p, u"in.mp4"_s, u"out.opus"_s, false, 0, part)
+                    .contains(u"-t 2.5 -map_chapters -1 -vn"_s));
+    EXPECT_TRUE(CommandPreviewText(S, p, {}, part).contains(u"-map_chapters -1"_s));
+    EXPECT_FALSE(ArgumentString(p, u"in.mp4"_s, u"out.opus"_s, false, 0).contains(u"chapters"_s));
+    EXPECT_FALSE(
+        ArgumentString(p, u"in.mp4"_s, u"out.mp3"_s, false, 0, part).contains(u"chapters"_s));
+}
+
+// What a sound-only format cannot be made of is a reason, not a failed encode.
+TEST_F(ArgumentBuilderTest, WhatTheSoundAloneCannotBeMadeOf) {
+    const struct {
+        TOutputFormat Format;
+        bool Copy;
+        int Tracks;
+        const char* Codec;
+        bool Refused;
+    } cases[] = {
+        {TOutputFormat::MP3, false, 0, "", true},
+        {TOutputFormat::MP3, false, 1, "aac", false},
+        {TOutputFormat::M4A, true, 1, "aac", false},
+        {TOutputFormat::MP3, true, 1, "aac", true},
+        {TOutputFormat::OPUS, true, 1, "opus", false},
+        {TOutputFormat::OPUS, true, 1, "vorbis", true},
+        {TOutputFormat::FLAC, true, 1, "flac", false},
+        {TOutputFormat::WAV, true, 1, "pcm_s16le", false},
+        {TOutputFormat::WAV, true, 1, "pcm_s16be", true},
+        {TOutputFormat::MP4, false, 0, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Codec) + " into " + OutputFormatIniName(c.Format).toStdString());
+        S = DefaultEncoderSettings(Strings);
+        S.OutputFormat = c.Format;
+        S.SoundOnly.CopyAudio = c.Copy;
+        Info = ExampleInfo();
+        Info.NumberOfAudioStreams = c.Tracks;
+        Info.AudioStreams[0].CodecFF = QString::fromLatin1(c.Codec);
+        const QString problem = SoundOnlyProblem(S, Info, Strings);
+        EXPECT_EQ(!problem.isEmpty(), c.Refused) << problem.toStdString();
+        if (c.Tracks == 0 && c.Refused) {
+            EXPECT_EQ(problem, Strings.Main.NoSoundToTake);
+        } else if (c.Refused) {
+            EXPECT_TRUE(problem.contains(QString::fromLatin1(c.Codec))) << problem.toStdString();
+        }
+    }
+}
+
 // What the encoder lacks, read from a recorded encoder list with some rows taken out.
 TEST(ArgumentBuilder, MissingEncodersAreToldBeforeABatch) {
     const TAppStrings strings;

@@ -953,6 +953,19 @@ TEST_F(BatchTest, TheChecksBeforeABatch) {
         EXPECT_EQ(config.QueueFile, u"q.json");
         EXPECT_EQ(config.SimultaneousConversions, SimultaneousConversionsFor(0, 2));
     }
+    // A sound-only format whose encoder the program lacks; a copy needs none.
+    TBatchRequest sound;
+    sound.Rows = {{input, true}};
+    sound.Settings = Settings;
+    sound.Settings.OutputFormat = TOutputFormat::OPUS;
+    sound.Options = Options;
+    sound.FFmpeg = Params.ffmpeg;
+    sound.Encoders.Known = true;
+    sound.Encoders.Names = {u"aac"_s, u"libmp3lame"_s, u"flac"_s};
+    sound.CheckEncoders = true;
+    EXPECT_TRUE(CheckBatch(sound, Strings).Problem.contains(u"libopus"_s));
+    sound.Settings.SoundOnly.CopyAudio = true;
+    EXPECT_EQ(CheckBatch(sound, Strings).Problem, QString());
 }
 
 // The encoder's own last lines stand in for describing the output again.

@@ -204,6 +204,47 @@ TEST_F(FormMainTest, TheModernPageFollowsTheContainerAndTheEncoder) {
     EXPECT_EQ(preset->currentText(), u"slow");
 }
 
+// The sound-only page: its format is the output's, the audio panel names the codec it writes
+// and offers what that codec takes; "Copy" leaves nothing to set and no volume.
+TEST_F(FormMainTest, TheSoundOnlyPageSetsTheFormatAndTheAudioPanel) {
+    auto form = Open();
+    const TEncoderSettings& s = form->SettingsModel().Current();
+    auto* pages = Control<QTabWidget>(*form, "pcVideoFormat");
+    EXPECT_EQ(pages->tabText(3), u"Audio only");
+    pages->setCurrentIndex(3);
+    EXPECT_EQ(s.OutputFormat, TOutputFormat::MP3);
+    auto* codec = Control<QLabel>(*form, "lblSoundOnlyCodec");
+    EXPECT_FALSE(codec->isHidden());
+    EXPECT_TRUE(Control<QComboBox>(*form, "cbAudioCodec")->isHidden());
+    EXPECT_TRUE(Control<QComboBox>(*form, "cbModernAudioCodec")->isHidden());
+    EXPECT_FALSE(Control<QCheckBox>(*form, "chAudioDontCopy")->isEnabled());
+    auto* bitrate = Control<QComboBox>(*form, "cbAudioBitrate");
+    EXPECT_TRUE(bitrate->isEnabled());
+
+    Control<QComboBox>(*form, "cbSoundOnlyFormat")->setCurrentIndex(3); // FLAC
+    EXPECT_EQ(s.OutputFormat, TOutputFormat::FLAC);
+    EXPECT_EQ(codec->text(), u"FLAC");
+    EXPECT_FALSE(bitrate->isEnabled()); // lossless: no bit rate
+    EXPECT_TRUE(Control<QSlider>(*form, "tbAudioVolume")->isEnabled());
+
+    Control<QCheckBox>(*form, "chSoundOnlyCopy")->click();
+    EXPECT_TRUE(s.SoundOnly.CopyAudio);
+    EXPECT_FALSE(Control<QSlider>(*form, "tbAudioVolume")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(*form, "cbAudioSampling")->isEnabled());
+
+    // A profile keeps the page; loading one shows it again.
+    const QByteArray text = ProfileText(*form);
+    EXPECT_TRUE(text.contains("OutputFormat=FLAC")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[SOUNDONLY]\r\nCopyAudio=1")) << text.toStdString();
+    form->findChild<QAction*>(u"actSetDefaultEncoderSettings"_s)->trigger();
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_TRUE(codec->isHidden());
+    form->Profiles().LoadFrom(Dir.Path(u"profile%1.ini"_s.arg(Saved)));
+    EXPECT_EQ(s.OutputFormat, TOutputFormat::FLAC);
+    EXPECT_EQ(pages->currentIndex(), 3);
+    EXPECT_TRUE(Control<QCheckBox>(*form, "chSoundOnlyCopy")->isChecked());
+}
+
 TEST_F(FormMainTest, ActionsOnAnEmptyList) {
     auto form = Open();
     const auto enabled = [&](const char* name) {
@@ -687,7 +728,7 @@ TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
     QStringList unnamed;
     QList<QWidget*> roots{form.get()};
     roots += form->SecondaryWindows();
-    for (const int page : {2, 0}) // the MP4 / MKV / WebM page, then the AVI page
+    for (const int page : {2, 3, 0}) // the MP4 / MKV / WebM page, the sound-only one, then AVI
         for (QWidget* root : roots) {
             Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(page);
             for (QWidget* w : root->findChildren<QWidget*>()) {

@@ -62,6 +62,7 @@ TEncoderSettings Changed(const TAppStrings& strings) {
 
 void ExpectEqual(const TEncoderSettings& a, const TEncoderSettings& b) {
     EXPECT_EQ(a.OutputFormat, b.OutputFormat);
+    EXPECT_EQ(a.SoundOnly.CopyAudio, b.SoundOnly.CopyAudio);
     EXPECT_EQ(a.Avi.VideoCodec, b.Avi.VideoCodec);
     EXPECT_EQ(a.Avi.VideoBitrate, b.Avi.VideoBitrate);
     EXPECT_EQ(a.Avi.VideoFPS, b.Avi.VideoFPS);
@@ -190,6 +191,30 @@ TEST_F(ProfilesTest, ModernFormatsKeepOlderSectionsAsTheyWere) {
     EXPECT_EQ(odd.Modern.VideoCodec, mvH265);
     EXPECT_EQ(odd.Modern.AudioCodec, maAac);
     EXPECT_EQ(odd.Modern.Quality, Strings.Main.Auto);
+}
+
+// The sound-only formats: a section after MODERN, only in profiles that use them; every other
+// profile is written as before.
+TEST_F(ProfilesTest, SoundOnlyFormatsAddASectionOnlyWhereUsed) {
+    for (const TOutputFormat format : SoundOnlyFormats) {
+        TEncoderSettings s = Changed(Strings);
+        s.OutputFormat = format;
+        s.SoundOnly.CopyAudio = format == TOutputFormat::M4A;
+        const QString sound = Dir.Path(u"sound.ini"_s);
+        ASSERT_TRUE(SaveProfile(s, sound, Strings));
+        TEncoderSettings back = Defaults();
+        LoadProfile(back, sound, Context);
+        ExpectEqual(back, s);
+        const QByteArray text = ReadFile(sound);
+        EXPECT_GT(text.indexOf("[SOUNDONLY]"), text.indexOf("[MODERN]"));
+        EXPECT_TRUE(text.contains("OutputFormat=" + OutputFormatIniName(format).toLatin1()));
+        QFile::remove(sound);
+    }
+    TEncoderSettings avi = Changed(Strings);
+    avi.OutputFormat = TOutputFormat::AVI;
+    const QString file = Dir.Path(u"avi.ini"_s);
+    ASSERT_TRUE(SaveProfile(avi, file, Strings));
+    EXPECT_FALSE(ReadFile(file).contains("SOUNDONLY"));
 }
 
 TEST_F(ProfilesTest, HandEditedValues) {
@@ -373,6 +398,23 @@ TEST(Profiles, ShippedProfilesAreListed) {
              EXPECT_EQ(s.Advanced.ResWidth, 352);
              EXPECT_EQ(s.Advanced.ResHeight, 288);
          }},
+        {u"Sound_MP3.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::MP3);
+             EXPECT_EQ(s.Audio.AudioBitrate, u"192");
+             EXPECT_FALSE(s.SoundOnly.CopyAudio);
+         }},
+        {u"Sound_M4A_AAC.ini"_s,
+         [](const TEncoderSettings& s) {
+             EXPECT_EQ(s.OutputFormat, TOutputFormat::M4A);
+             EXPECT_EQ(s.Audio.AudioBitrate, u"160");
+         }},
+        {u"Sound_Opus.ini"_s,
+         [](const TEncoderSettings& s) { EXPECT_EQ(s.OutputFormat, TOutputFormat::OPUS); }},
+        {u"Sound_FLAC.ini"_s,
+         [](const TEncoderSettings& s) { EXPECT_EQ(s.OutputFormat, TOutputFormat::FLAC); }},
+        {u"Sound_WAV.ini"_s,
+         [](const TEncoderSettings& s) { EXPECT_EQ(s.OutputFormat, TOutputFormat::WAV); }},
         {u"WebM_VP9_Opus.ini"_s,
          [](const TEncoderSettings& s) {
              EXPECT_EQ(s.OutputFormat, TOutputFormat::WEBM);

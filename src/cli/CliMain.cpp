@@ -47,16 +47,20 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                  QStringLiteral("FILE")});
     p.addOption({QStringLiteral("format"),
                  scriptFormats
-                     ? QStringLiteral("Output format: avi, mpg, mp4, mkv or webm; and the script's "
-                                      "kind: sh or bat (by default as the name ends), or "
+                     ? QStringLiteral("Output format: avi, mpg, mp4, mkv or webm, or the sound "
+                                      "alone: mp3, m4a, opus, flac or wav; and the script's kind: "
+                                      "sh or bat (by default as the name ends), or "
                                       "parallel, a job file for GNU parallel with one line per "
                                       "file. May be given twice.")
-                     : QStringLiteral("Output format: avi, mpg, mp4, mkv or webm."),
+                     : QStringLiteral("Output format: avi, mpg, mp4, mkv or webm, or the sound "
+                                      "alone: mp3, m4a, opus, flac or wav."),
                  QStringLiteral("FORMAT")});
     p.addOption({QStringLiteral("copy"),
                  QStringLiteral("Copy the picture and the sound as they are, without encoding "
                                 "them again (MP4, MKV or WebM; MKV unless --format says); a part "
-                                "then starts at the key frame at or before --start.")});
+                                "then starts at the key frame at or before --start. With a "
+                                "sound-only format: the sound as it is (AAC into m4a, MP3 into "
+                                "mp3, Opus into opus, FLAC into flac, PCM into wav).")});
     p.addOption({QStringLiteral("start"),
                  QStringLiteral("Convert from this time on (seconds, or HH:MM:SS.mmm)."),
                  QStringLiteral("TIME")});
@@ -132,21 +136,26 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         const QString format = value.toLower();
         if (command == u"script" && ScriptFormatOption(format))
             continue;
-        const QStringList formats = {QStringLiteral("avi"), QStringLiteral("mpg"),
-                                     QStringLiteral("mp4"), QStringLiteral("mkv"),
-                                     QStringLiteral("webm")};
+        const QStringList formats = {QStringLiteral("avi"),  QStringLiteral("mpg"),
+                                     QStringLiteral("mp4"),  QStringLiteral("mkv"),
+                                     QStringLiteral("webm"), QStringLiteral("mp3"),
+                                     QStringLiteral("m4a"),  QStringLiteral("opus"),
+                                     QStringLiteral("flac"), QStringLiteral("wav")};
         if (!formats.contains(format)) {
-            Err() << "zorvane-cli " << command
-                  << (command == u"script"
-                          ? ": --format takes avi, mpg, mp4, mkv, webm, sh, bat or parallel\n"
-                          : ": --format takes avi, mpg, mp4, mkv or webm\n");
+            Err() << "zorvane-cli " << command << ": --format takes "
+                  << (command == u"script" ? "avi, mpg, mp4, mkv, webm, mp3, m4a, opus, flac, "
+                                             "wav, sh, bat or parallel\n"
+                                           : "avi, mpg, mp4, mkv, webm, mp3, m4a, opus, flac or "
+                                             "wav\n");
             return 2;
         }
         settings.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
         // Codecs the container cannot hold give way to its own (WebM: VP9 and Opus).
         FitModernCodecsToContainer(settings);
     }
-    if (parser.isSet(QStringLiteral("copy"))) {
+    if (parser.isSet(QStringLiteral("copy")) && settings.IsSoundOnly()) {
+        settings.SoundOnly.CopyAudio = true; // the sound as it is, where the format holds it
+    } else if (parser.isSet(QStringLiteral("copy"))) {
         if (!parser.isSet(QStringLiteral("format")) ||
             std::none_of(parser.values(QStringLiteral("format")).cbegin(),
                          parser.values(QStringLiteral("format")).cend(), [](const QString& f) {
@@ -294,11 +303,12 @@ int RunCommand(const QCommandLineParser& parser) {
         }
         input = file.absoluteFilePath();
         GetVideoFileInfo(input, ffmpeg, mediaInfo, info);
-        if (const QString problem = PartProblem(part, info.DurationSeconds(), strings);
-            !problem.isEmpty()) {
-            Err() << "zorvane-cli command: " << TerminalText(problem) << '\n';
-            return 1;
-        }
+        for (const QString& problem : {PartProblem(part, info.DurationSeconds(), strings),
+                                       SoundOnlyProblem(settings, info, strings)})
+            if (!problem.isEmpty()) {
+                Err() << "zorvane-cli command: " << TerminalText(problem) << '\n';
+                return 1;
+            }
     }
     TStderrWarnings warnings;
     TBuilderEnvironment environment = MakeBuilderEnvironment(

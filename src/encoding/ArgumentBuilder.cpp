@@ -236,6 +236,8 @@ bool TArgumentBuilder::AppendTypedFrameRate(QString& v, const QString& typed) co
 }
 
 QString TArgumentBuilder::GetVideoCodecStr() const {
+    if (S.IsSoundOnly())
+        return QStringLiteral("-vn");
     if (S.IsModern())
         return S.Modern.DoNotCopyVideo
                    ? QStringLiteral("-vn")
@@ -308,25 +310,28 @@ QString TArgumentBuilder::ModernVideoParams() const {
     return v;
 }
 
+bool TArgumentBuilder::AppendLossyAudioBitrate(QString& a, bool mp3,
+                                               const TAudioStreamInfoX& track) const {
+    if (!IsAuto(S.Audio.AudioBitrate, Strings)) {
+        if (!IsIntegerText(S.Audio.AudioBitrate))
+            return Reject(Strings.Main.AudioBitrateMustBeInteger, S.Audio.AudioBitrate);
+        a += QStringLiteral(" -b:a ") + S.Audio.AudioBitrate.trimmed() + u'k';
+        return true;
+    }
+    const int max = mp3 ? GetMaxAudioBitrate(u"libmp3lame"_s, track.SamplingRate, 320) : 256;
+    a += QStringLiteral(" -b:a %1k")
+             .arg(SnapAudioBitrate(track.Bitrate, 128, Env.MinAudioBitrate, max));
+    return true;
+}
+
 QString TArgumentBuilder::ModernAudioParams() const {
     const int codec = S.Modern.AudioCodec;
     if (S.Audio.DoNotCopyAudio || codec == maCopy)
         return {};
     const QString error = QString::fromUtf16(ErrorPiece);
     QString a;
-    if (!IsAuto(S.Audio.AudioBitrate, Strings)) {
-        if (!IsIntegerText(S.Audio.AudioBitrate)) {
-            Reject(Strings.Main.AudioBitrateMustBeInteger, S.Audio.AudioBitrate);
-            return error;
-        }
-        a += QStringLiteral(" -b:a ") + S.Audio.AudioBitrate.trimmed() + u'k';
-    } else {
-        const int max = codec == maMp3
-                            ? GetMaxAudioBitrate(u"libmp3lame"_s, AudioTrack(1).SamplingRate, 320)
-                            : 256;
-        a += QStringLiteral(" -b:a %1k")
-                 .arg(SnapAudioBitrate(AudioTrack(1).Bitrate, 128, Env.MinAudioBitrate, max));
-    }
+    if (!AppendLossyAudioBitrate(a, codec == maMp3, AudioTrack(1)))
+        return error;
     if (!IsAuto(S.Audio.AudioSampling, Strings)) {
         if (!IsIntegerText(S.Audio.AudioSampling)) {
             Reject(Strings.Main.AudioSamplingMustBeInteger, S.Audio.AudioSampling);
@@ -345,7 +350,48 @@ QString TArgumentBuilder::ModernAudioParams() const {
     return a;
 }
 
+const TAudioStreamInfoX& TArgumentBuilder::ChosenAudioTrack() const {
+    const int track = S.AudioTrackNo;
+    return AudioTrack(track >= 1 && track <= Info.NumberOfAudioStreams ? track : 1);
+}
+
+QString TArgumentBuilder::SoundOnlyAudioParams() const {
+    if (S.SoundOnly.CopyAudio)
+        return {};
+    const QString error = QString::fromUtf16(ErrorPiece);
+    const TOutputFormat format = S.OutputFormat;
+    const TAudioStreamInfoX& track = ChosenAudioTrack();
+    QString a;
+    if (SoundOnlyHasBitrate(format) &&
+        !AppendLossyAudioBitrate(a, format == TOutputFormat::MP3, track))
+        return error;
+    if (!IsAuto(S.Audio.AudioSampling, Strings)) {
+        int rate = 0;
+        if (!TryStrToInt(S.Audio.AudioSampling.trimmed(), &rate)) {
+            Reject(Strings.Main.AudioSamplingMustBeInteger, S.Audio.AudioSampling);
+            return error;
+        }
+        // Opus knows five rates: a rate between them is written at the next one above.
+        if (format == TOutputFormat::OPUS) {
+            const int opusRates[] = {8000, 12000, 16000, 24000, 48000};
+            const int* above = std::lower_bound(std::begin(opusRates), std::end(opusRates), rate);
+            rate = above == std::end(opusRates) ? 48000 : *above;
+        }
+        a += QStringLiteral(" -ar %1").arg(rate);
+    }
+    static const char16_t* const channels[] = {nullptr, u" -ac 1", u" -ac 2", u" -ac 6"};
+    if (S.Audio.AudioChannels >= 1 && S.Audio.AudioChannels <= 3)
+        a += QString::fromUtf16(channels[S.Audio.AudioChannels]);
+    else if (format == TOutputFormat::MP3 && track.Channels > 2)
+        a += QStringLiteral(" -ac 2"); // MP3 holds two channels at most
+    if (S.Audio.Volume != 100)
+        a += QStringLiteral(" -af volume=") + VolumeToStr(S.Audio.Volume);
+    return a;
+}
+
 QString TArgumentBuilder::GetVideoParamsStr() const {
+    if (S.IsSoundOnly())
+        return {};
     if (S.IsModern())
         return ModernVideoParams();
     const QString error = QString::fromUtf16(ErrorPiece);
@@ -390,6 +436,10 @@ QString TArgumentBuilder::GetVideoParamsStr() const {
 }
 
 QString TArgumentBuilder::GetAudioCodecStr() const {
+    if (S.IsSoundOnly())
+        return QStringLiteral("-c:a ") +
+               (S.SoundOnly.CopyAudio ? QStringLiteral("copy")
+                                      : SoundOnlyEncoderName(S.OutputFormat, Env.AacEncoder));
     if (S.IsModern())
         return S.Audio.DoNotCopyAudio
                    ? QStringLiteral("-an")
@@ -412,6 +462,8 @@ QString TArgumentBuilder::GetAudioCodecStr() const {
 }
 
 QString TArgumentBuilder::GetAudioParamsStr() const {
+    if (S.IsSoundOnly())
+        return SoundOnlyAudioParams();
     if (S.IsModern())
         return ModernAudioParams();
     if (S.Audio.DoNotCopyAudio)
@@ -574,7 +626,7 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
     if (AudioControlsEnabled(S) && S.AudioTrackNo > 0)
         map = GetMapParams();
 
-    const QStringList chain = VideoFilterChain();
+    const QStringList chain = S.IsSoundOnly() ? QStringList() : VideoFilterChain();
     QString x;
     if (!tag.isEmpty())
         x += u' ' + tag;
@@ -582,11 +634,11 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
         x = QStringLiteral("-vf ") + chain.join(u',') + u' ' + x;
     if (!map.isEmpty())
         x += u' ' + map;
-    if (S.OutputFormat == TOutputFormat::MP4)
+    if (S.OutputFormat == TOutputFormat::MP4 || S.OutputFormat == TOutputFormat::M4A)
         x += QStringLiteral(" -movflags +faststart"); // the index first: plays while it loads
-    // The encoder keeps the title and the chapters but drops the recording date: photo
-    // libraries sort a converted phone video by it.
-    if (S.IsModern() && !Info.CreationTime.isEmpty())
+    // The encoder keeps the title, the tags and the chapters but drops the recording date:
+    // photo libraries sort a converted phone video by it.
+    if ((S.IsModern() || S.IsSoundOnly()) && !Info.CreationTime.isEmpty())
         x += QStringLiteral(" -metadata creation_time=") + Info.CreationTime;
     return x;
 }
@@ -603,6 +655,24 @@ TArgumentPieces TArgumentBuilder::Pieces() const {
                       GetAudioParamsStr(), GetAdvancedParamsStr(), GetAdditionalParamsStr()};
     p.Trim();
     return p;
+}
+
+QString SoundOnlyProblem(const TEncoderSettings& s, const TVideoFileInfo& info,
+                         const TAppStrings& strings) {
+    if (!s.IsSoundOnly())
+        return {};
+    if (info.NumberOfAudioStreams < 1)
+        return strings.Main.NoSoundToTake;
+    if (!s.SoundOnly.CopyAudio)
+        return {};
+    const int n =
+        s.AudioTrackNo >= 1 && s.AudioTrackNo <= info.NumberOfAudioStreams ? s.AudioTrackNo : 1;
+    const TAudioStreamInfoX& track = info.AudioStreams[size_t(std::min(n, MaxAudioStreams) - 1)];
+    if (SoundOnlyTakesAsItIs(s.OutputFormat, track.CodecFF))
+        return {};
+    const QString codec = !track.CodecFF.isEmpty() ? track.CodecFF : track.Codec;
+    return FormatCatalogText(strings.Main.SoundDoesNotFit, codec,
+                             OutputFormatIniName(s.OutputFormat));
 }
 
 QString GetExt(const TEncoderSettings& settings, bool withDot) {
@@ -632,13 +702,24 @@ QString RunOptionsBetweenPieces(bool h264, int pass) {
     return middle;
 }
 
+namespace {
+
+// The Ogg muxer writes the chapters of a part at times not moved by its start: an Opus part
+// keeps none rather than wrong ones.
+QString PartChapterArguments(const TMediaPart& part, bool ogg) {
+    return !part.IsWhole() && ogg ? QStringLiteral("-map_chapters -1 ") : QString();
+}
+
+} // namespace
+
 QString ArgumentString(const TArgumentPieces& p, const QString& input, const QString& output,
                        bool h264, int pass, const TMediaPart& part) {
     const QString middle = RunOptionsBetweenPieces(h264, pass);
+    const bool ogg = output.endsWith(QStringLiteral(".opus"), Qt::CaseInsensitive);
     return QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
-           QuoteArgument(input) + u' ' + PartLengthArguments(part) + p.VCodec + u' ' + p.VParams +
-           u' ' + p.ACodec + u' ' + p.AParams + u' ' + p.AdvParams + middle + p.AddParams + u' ' +
-           QuoteArgument(output);
+           QuoteArgument(input) + u' ' + PartLengthArguments(part) +
+           PartChapterArguments(part, ogg) + p.VCodec + u' ' + p.VParams + u' ' + p.ACodec + u' ' +
+           p.AParams + u' ' + p.AdvParams + middle + p.AddParams + u' ' + QuoteArgument(output);
 }
 
 QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
@@ -646,8 +727,10 @@ QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
     const QString input = QStringLiteral("<input_file>");
     const QString output = QStringLiteral("<output_file>");
     const QString head = QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
-                         input + u' ' + PartLengthArguments(part) + p.VCodec + u' ' + p.VParams +
-                         u' ' + p.ACodec + u' ' + p.AParams + u' ' + p.AdvParams;
+                         input + u' ' + PartLengthArguments(part) +
+                         PartChapterArguments(part, s.OutputFormat == TOutputFormat::OPUS) +
+                         p.VCodec + u' ' + p.VParams + u' ' + p.ACodec + u' ' + p.AParams + u' ' +
+                         p.AdvParams;
     const QString twoLines = QStringLiteral("\r\n\r\n");
     // The preview shows the two passes the user asked for on the AVI page, also where a batch
     // makes one (WMV1, or the video copied): it is the text users have long compared with their

@@ -81,9 +81,15 @@ private:
     bool Reject(const QString& message, const QString& text) const;
     bool AppendVideoBitrate(QString& v, const QString& typed, double cap) const;
     bool AppendTypedFrameRate(QString& v, const QString& typed) const;
+    // " -b:a 128k": the typed bit rate, or Auto's from the track's (LAME's limits for MP3).
+    bool AppendLossyAudioBitrate(QString& a, bool mp3, const TAudioStreamInfoX& track) const;
     // The pieces of the MP4, MKV and WebM page.
     QString ModernVideoParams() const;
     QString ModernAudioParams() const;
+    // The audio pieces of a sound-only format.
+    QString SoundOnlyAudioParams() const;
+    // The track the sound is taken from (the chosen one, else the first).
+    const TAudioStreamInfoX& ChosenAudioTrack() const;
     // The even size an odd source is written at (with "-s"); nothing when it needs none.
     std::optional<QSize> EvenFrameSize() const;
 
@@ -93,7 +99,13 @@ private:
     const TBuilderEnvironment& Env;
 };
 
-// "avi", "mpg", "mp4", "mkv" or "webm", with a leading dot when asked.
+// Why a sound-only output cannot be made of a file (it has no sound; its sound does not go into
+// the format as it is though copying is asked for); empty when it can, and for other formats.
+QString SoundOnlyProblem(const TEncoderSettings& settings, const TVideoFileInfo& info,
+                         const TAppStrings& strings);
+
+// The stored name of the format in lower case ("avi", "mp4", "opus", ...), with a leading dot
+// when asked.
 QString GetExt(const TEncoderSettings& settings, bool withDot);
 
 // The argument strings of one file. `h264` is the one-pass form with " -preset:v faster ";

@@ -249,6 +249,18 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     job.EstimatedFrames = info.VideoStreams[0].Frames;
     job.Expected = ExpectedOutput(*job.Job.Settings, info);
     job.Seconds = info.DurationSeconds();
+    // A sound-only output of a file without sound, or a copy its sound does not fit, is the
+    // file's reason before any encoder runs.
+    if (const QString problem = SoundOnlyProblem(*job.Job.Settings, info, Strings);
+        !problem.isEmpty()) {
+        job.Job.Status = TJobStatus::Failed;
+        job.Job.Reason = problem;
+        job.Status = Strings.Main.Error;
+        job.LogDetails.append(problem);
+        return FinishJob(index);
+    }
+    if (job.Job.Settings->IsSoundOnly())
+        job.EstimatedFrames = 0; // no frames counted: the progress goes by the time written
     if (const TMediaPart& part = job.Job.Part; !part.IsWhole()) {
         // A part that cannot be cut is said before the encoder starts, as the file's reason.
         if (const QString problem = PartProblem(part, job.Seconds, Strings); !problem.isEmpty()) {

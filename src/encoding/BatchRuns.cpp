@@ -99,8 +99,12 @@ void TBatchEngine::LineRead(int index, const QString& line) {
         if (display.Percent > 0)
             job.Percent = display.Percent;
         double share = job.Percent / 100.0;
-        if (job.Percent == 0 && job.Seconds > 0 && display.Values.Seconds > 0)
+        // Without a frame count (the sound alone, say) the share is the time written.
+        if (display.Percent == 0 && job.Seconds > 0 && display.Values.Seconds > 0) {
             share = std::min(display.Values.Seconds / job.Seconds, 1.0);
+            if (job.EstimatedFrames == 0)
+                job.Percent = int(share * 100);
+        }
         job.Done = job.TwoPass ? (job.CurrentPass() - 1 + share) / 2 : share;
     }
     const int id = job.Job.Id;

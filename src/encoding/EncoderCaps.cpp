@@ -79,6 +79,13 @@ QString ModernAudioCodecUnavailable(TOutputFormat format, int codec, const TEnco
 
 QString ModernSettingsProblem(const TEncoderSettings& s, const TEncoderList& encoders,
                               const TAppStrings& strings) {
+    if (s.IsSoundOnly()) {
+        // The sound-only formats' encoders (LAME, libopus) are not in every encoder build.
+        const QString encoder = SoundOnlyEncoderName(s.OutputFormat, AacEncoderFor(encoders));
+        if (!s.SoundOnly.CopyAudio && !encoders.Has(encoder))
+            return FormatCatalogText(strings.Main.SettingsNeedEncoder, encoder);
+        return {};
+    }
     if (!s.IsModern())
         return {};
     const TModernSettings& m = s.Modern;

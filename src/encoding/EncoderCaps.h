@@ -26,8 +26,9 @@ TEncoderList EncodersOf(const QString& ffmpegExe);
 QString AacEncoderFor(const QString& ffmpegExe);
 QString AacEncoderFor(const TEncoderList& encoders);
 
-// Why the MP4, MKV or WebM settings cannot run with this encoder program: the container cannot
-// hold a chosen codec, or the program lacks its encoder. Empty when they can (and for AVI and MPG).
+// Why the MP4, MKV, WebM or sound-only settings cannot run with this encoder program: the
+// container cannot hold a chosen codec, or the program lacks its encoder. Empty when they can
+// (and for AVI and MPG).
 QString ModernSettingsProblem(const TEncoderSettings& s, const TEncoderList& encoders,
                               const TAppStrings& strings);
 // Why a row of the modern codec lists is not to be chosen for the container; empty when it is.

@@ -2,7 +2,9 @@
 
 #include "localisation/AppStrings.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -103,11 +105,11 @@ const TModernAudioCodec ModernAudioCodecs[ModernAudioCodecCount] = {
 const struct {
     TOutputFormat Format;
     const char16_t* Name;
-} OutputFormatNames[] = {{TOutputFormat::AVI, u"AVI"},
-                         {TOutputFormat::MPG, u"MPG"},
-                         {TOutputFormat::MP4, u"MP4"},
-                         {TOutputFormat::MKV, u"MKV"},
-                         {TOutputFormat::WEBM, u"WEBM"}};
+} OutputFormatNames[] = {{TOutputFormat::AVI, u"AVI"},   {TOutputFormat::MPG, u"MPG"},
+                         {TOutputFormat::MP4, u"MP4"},   {TOutputFormat::MKV, u"MKV"},
+                         {TOutputFormat::WEBM, u"WEBM"}, {TOutputFormat::MP3, u"MP3"},
+                         {TOutputFormat::M4A, u"M4A"},   {TOutputFormat::OPUS, u"OPUS"},
+                         {TOutputFormat::FLAC, u"FLAC"}, {TOutputFormat::WAV, u"WAV"}};
 
 } // namespace
 
@@ -124,6 +126,55 @@ TOutputFormat OutputFormatFromIniName(const QString& name, TOutputFormat def) {
         if (key == QStringView(entry.Name))
             return entry.Format;
     return def;
+}
+
+TOutputFormat SoundOnlyFormatAt(int index) {
+    return InRange(index, int(std::size(SoundOnlyFormats))) ? SoundOnlyFormats[index]
+                                                            : TOutputFormat::MP3;
+}
+
+int SoundOnlyFormatIndex(TOutputFormat format) {
+    const auto* found = std::find(std::begin(SoundOnlyFormats), std::end(SoundOnlyFormats), format);
+    return found == std::end(SoundOnlyFormats) ? 0 : int(found - std::begin(SoundOnlyFormats));
+}
+
+QString SoundOnlyEncoderName(TOutputFormat format, const QString& aacEncoder) {
+    switch (format) {
+    case TOutputFormat::M4A:
+        return aacEncoder;
+    case TOutputFormat::OPUS:
+        return QStringLiteral("libopus");
+    case TOutputFormat::FLAC:
+        return QStringLiteral("flac");
+    case TOutputFormat::WAV:
+        return QStringLiteral("pcm_s16le");
+    default:
+        return QStringLiteral("libmp3lame");
+    }
+}
+
+bool SoundOnlyTakesAsItIs(TOutputFormat format, const QString& codecFF) {
+    const QString codec = codecFF.trimmed().toLower();
+    switch (format) {
+    case TOutputFormat::MP3:
+        return codec == u"mp3";
+    case TOutputFormat::M4A:
+        return codec == u"aac";
+    case TOutputFormat::OPUS:
+        return codec == u"opus";
+    case TOutputFormat::FLAC:
+        return codec == u"flac";
+    case TOutputFormat::WAV: // what a RIFF WAVE file holds as plain samples
+        return codec == u"pcm_u8" || codec == u"pcm_s16le" || codec == u"pcm_s24le" ||
+               codec == u"pcm_s32le" || codec == u"pcm_f32le" || codec == u"pcm_f64le";
+    default:
+        return false;
+    }
+}
+
+bool SoundOnlyHasBitrate(TOutputFormat format) {
+    return format == TOutputFormat::MP3 || format == TOutputFormat::M4A ||
+           format == TOutputFormat::OPUS;
 }
 
 QString ModernVideoCodecDisplayText(int index, const TAppStrings& strings) {
@@ -246,6 +297,8 @@ void FitModernCodecsToContainer(TEncoderSettings& s) {
 }
 
 bool UsesAacRow(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return s.OutputFormat == TOutputFormat::M4A && !s.SoundOnly.CopyAudio;
     return s.IsModern() ? s.Modern.AudioCodec == maAac : s.Audio.AudioCodec == acAac;
 }
 
@@ -329,6 +382,8 @@ bool ModernEncodesVideo(const TEncoderSettings& s) {
 } // namespace
 
 bool AudioControlsEnabled(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return true; // the sound is what it makes
     return !s.Audio.DoNotCopyAudio && !(s.IsMpg() && !MpgCustom(s));
 }
 

@@ -8,9 +8,10 @@ struct TAppStrings;
 // Every choice that shapes an encoder run. Field names are the keys of the profile files; text
 // fields hold what their lists show, Auto as the catalogue's Auto text.
 
-enum class TOutputFormat { AVI, MPG, MP4, MKV, WEBM };
+enum class TOutputFormat { AVI, MPG, MP4, MKV, WEBM, MP3, M4A, OPUS, FLAC, WAV };
 
-// "AVI", "MPG", "MP4", "MKV", "WEBM": the stored names; a name not among them gives `def`.
+// "AVI", "MPG", "MP4", "MKV", "WEBM", "MP3", "M4A", "OPUS", "FLAC", "WAV": the stored names; a
+// name not among them gives `def`.
 QString OutputFormatIniName(TOutputFormat format);
 TOutputFormat OutputFormatFromIniName(const QString& name, TOutputFormat def);
 
@@ -45,6 +46,11 @@ struct TModernSettings {
     bool Video2Pass = false;
     bool DoNotCopyVideo = false;
     int AudioCodec = 0; // row of the modern audio codec table
+};
+
+// The sound-only formats (MP3, M4A, Opus, FLAC, WAV): the audio panel's settings apply.
+struct TSoundOnlySettings {
+    bool CopyAudio = false; // keep the source's sound as it is where the format holds it
 };
 
 struct TAudioSettings {
@@ -86,6 +92,7 @@ struct TEncoderSettings {
     TAviVideoSettings Avi;
     TMpgVideoSettings Mpg;
     TModernSettings Modern;
+    TSoundOnlySettings SoundOnly;
     TAudioSettings Audio;
     TAdvancedSettings Advanced;
     int AudioTrackNo = 0; // 0 automatic (first track); not kept in profiles
@@ -93,12 +100,18 @@ struct TEncoderSettings {
     bool IsMpg() const { return OutputFormat == TOutputFormat::MPG; }
     bool IsAvi() const { return OutputFormat == TOutputFormat::AVI; }
     // MP4, MKV or WebM: the modern page is in force.
-    bool IsModern() const { return !IsMpg() && !IsAvi(); }
-    // "Do not copy video stream" of the page in force.
+    bool IsModern() const {
+        return OutputFormat == TOutputFormat::MP4 || OutputFormat == TOutputFormat::MKV ||
+               OutputFormat == TOutputFormat::WEBM;
+    }
+    // MP3, M4A, Opus, FLAC or WAV: the sound alone.
+    bool IsSoundOnly() const { return !IsMpg() && !IsAvi() && !IsModern(); }
+    // "Do not copy video stream" of the page in force; a sound-only output has no picture.
     bool DoNotCopyVideo() const {
-        return IsMpg()      ? Mpg.DoNotCopyVideo
-               : IsModern() ? Modern.DoNotCopyVideo
-                            : Avi.DoNotCopyVideo;
+        return IsSoundOnly() ? true
+               : IsMpg()     ? Mpg.DoNotCopyVideo
+               : IsModern()  ? Modern.DoNotCopyVideo
+                             : Avi.DoNotCopyVideo;
     }
 };
 
@@ -140,6 +153,22 @@ void FitModernCodecsToContainer(TEncoderSettings& s);
 // Whether the audio is written by the AAC row of the page in force (whose encoder depends on
 // the encoder program).
 bool UsesAacRow(const TEncoderSettings& s);
+
+// The sound-only formats in the order of their list, and each one's place in it (0 outside).
+inline constexpr TOutputFormat SoundOnlyFormats[] = {TOutputFormat::MP3, TOutputFormat::M4A,
+                                                     TOutputFormat::OPUS, TOutputFormat::FLAC,
+                                                     TOutputFormat::WAV};
+TOutputFormat SoundOnlyFormatAt(int index);
+int SoundOnlyFormatIndex(TOutputFormat format);
+// The encoder that writes a sound-only format ("libmp3lame", the AAC encoder, "libopus", "flac",
+// "pcm_s16le").
+QString SoundOnlyEncoderName(TOutputFormat format,
+                             const QString& aacEncoder = QStringLiteral("aac"));
+// Whether a sound of the encoder's codec name `codecFF` ("aac", "mp3", "opus", "flac",
+// "pcm_s16le") goes into the sound-only format without encoding again.
+bool SoundOnlyTakesAsItIs(TOutputFormat format, const QString& codecFF);
+// Whether the sound-only format is lossy, so that a bit rate applies.
+bool SoundOnlyHasBitrate(TOutputFormat format);
 
 // The defaults; the default video codec is the program option (row 0 Xvid or 2 H.264).
 TEncoderSettings DefaultEncoderSettings(const TAppStrings& strings, int defaultVideoCodecIndex = 0);

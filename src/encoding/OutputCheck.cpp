@@ -33,7 +33,8 @@ QString SecondsText(double seconds) {
 TOutputExpectation ExpectedOutput(const TEncoderSettings& settings, const TVideoFileInfo& input) {
     TOutputExpectation expected;
     expected.Video = input.NumberOfVideoStreams > 0 && !settings.DoNotCopyVideo();
-    expected.Audio = input.NumberOfAudioStreams > 0 && !settings.Audio.DoNotCopyAudio;
+    expected.Audio = input.NumberOfAudioStreams > 0 &&
+                     (settings.IsSoundOnly() || !settings.Audio.DoNotCopyAudio);
     if (!CutsTheDuration(settings.Advanced.AdditionalParams))
         expected.Seconds = input.DurationSeconds();
     return expected;

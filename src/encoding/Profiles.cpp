@@ -21,6 +21,8 @@ const QString Audio = QStringLiteral("AUDIO");
 const QString Advanced = QStringLiteral("ADVANCED");
 // MP4, MKV and WebM: a section of its own after the others, which older versions leave alone.
 const QString Modern = QStringLiteral("MODERN");
+// The sound-only formats: after MODERN, written only by profiles that use them.
+const QString SoundOnly = QStringLiteral("SOUNDONLY");
 
 // The keys of a profile, by section, spelt once for its reader and its writer.
 namespace MainKey {
@@ -93,6 +95,9 @@ const QString Video2Pass = QStringLiteral("Video2Pass");
 const QString DoNotCopyVideo = QStringLiteral("DoNotCopyVideo");
 const QString AudioCodec = QStringLiteral("AudioCodec");
 } // namespace ModernKey
+namespace SoundOnlyKey {
+const QString CopyAudio = QStringLiteral("CopyAudio");
+} // namespace SoundOnlyKey
 
 bool IsInteger(const QString& text) {
     int ignored = 0;
@@ -245,6 +250,10 @@ void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStri
     ini.WriteBool(Modern, ModernKey::Video2Pass, m.Video2Pass);
     ini.WriteBool(Modern, ModernKey::DoNotCopyVideo, m.DoNotCopyVideo);
     ini.WriteString(Modern, ModernKey::AudioCodec, ModernAudioCodecIniName(m.AudioCodec));
+
+    // Profiles that never take the sound alone stay as they always were.
+    if (s.IsSoundOnly() || s.SoundOnly.CopyAudio)
+        ini.WriteBool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
 }
 
 void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileContext& context) {
@@ -256,6 +265,7 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
         ini.ReadString(Main, MainKey::OutputFormat, OutputFormatIniName(s.OutputFormat));
     s.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
     LoadModernSettings(r, s.Modern);
+    s.SoundOnly.CopyAudio = r.Bool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
 
     const QString videoCodec = ini.ReadString(Avi, AviKey::VideoCodec, QStringLiteral("XVID"));
     int codec = 0;

@@ -113,8 +113,16 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
                                                          TimeText(job.Part.StartMs)));
                 job.Part.StartMs = *key;
             }
-        const TComposedJob composed =
-            ComposeJob(job, infos.value(analysed++), environment, strings);
+        const TVideoFileInfo info = infos.value(analysed++);
+        // A file the sound-only format cannot be made of is told and left out; the others go
+        // on.
+        if (const QString problem = SoundOnlyProblem(*job.Settings, info, strings);
+            !problem.isEmpty()) {
+            result.Warnings.append(job.Input + QStringLiteral(": ") + problem);
+            ++result.Skipped;
+            continue;
+        }
+        const TComposedJob composed = ComposeJob(job, info, environment, strings);
         result.Warnings.append(composed.Warnings);
         if (!composed.Ok || !WriteFile(script, job, int(i) + 1, composed, result.Warnings))
             return result;

@@ -29,7 +29,7 @@ struct TScriptRequest {
 struct TScriptResult {
     bool Saved = false;
     int Written = 0; // files written into the script
-    int Skipped = 0; // files left out because their output exists
+    int Skipped = 0; // files left out: their output exists, or the format cannot be made of them
     // Why the script was not written, or what the builder said about a value, in their order.
     QStringList Warnings;
 };

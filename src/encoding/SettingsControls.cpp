@@ -77,6 +77,26 @@ int ModernContainerIndex(TOutputFormat format) {
     return format == TOutputFormat::MKV ? 1 : format == TOutputFormat::WEBM ? 2 : 0;
 }
 
+QStringList SoundOnlyFormatItems() {
+    return {QStringLiteral("MP3"), QStringLiteral("M4A (AAC)"), QStringLiteral("Opus"),
+            QStringLiteral("FLAC"), QStringLiteral("WAV")};
+}
+
+QString SoundOnlyCodecText(TOutputFormat format) {
+    switch (format) {
+    case TOutputFormat::M4A:
+        return QStringLiteral("AAC");
+    case TOutputFormat::OPUS:
+        return QStringLiteral("Opus");
+    case TOutputFormat::FLAC:
+        return QStringLiteral("FLAC");
+    case TOutputFormat::WAV:
+        return QStringLiteral("PCM 16-bit");
+    default:
+        return QStringLiteral("MP3 (LAME)");
+    }
+}
+
 QStringList ModernVideoCodecItems(const TAppStrings& strings) {
     return TableItems(ModernVideoCodecCount,
                       [&](int i) { return ModernVideoCodecDisplayText(i, strings); });
@@ -178,6 +198,14 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
         au.cbAudioBitrate = au.cbAudioSampling = au.cbAudioChannels = encoded;
     }
     au.chAudioDontCopy = !(s.IsMpg() && !mpgCustom);
+    if (s.IsSoundOnly()) {
+        // The sound is the output: it is encoded with the panel's settings, or copied as it is.
+        const bool encoded = !s.SoundOnly.CopyAudio;
+        au.cbAudioBitrate = encoded && SoundOnlyHasBitrate(s.OutputFormat);
+        au.cbAudioSampling = au.cbAudioChannels = encoded;
+        au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = encoded;
+        au.chAudioDontCopy = false;
+    }
 
     const bool tag = VideoTagEnabled(s);
     ad.chVideoFourcc = tag;
@@ -218,8 +246,9 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     v.AviVideoThreadsShown = s.Avi.VideoCodec == vcH264;
     v.ModernQualityShown = s.Modern.ConstantQuality;
     v.ModernVideoBitrateShown = !s.Modern.ConstantQuality;
-    au.AudioCodecShown = !s.IsModern();
+    au.AudioCodecShown = !s.IsModern() && !s.IsSoundOnly();
     au.ModernAudioCodecShown = s.IsModern();
+    au.SoundOnlyCodecShown = s.IsSoundOnly();
     return states;
 }
 

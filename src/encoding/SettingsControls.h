@@ -21,6 +21,9 @@ QStringList MpegVersionItems();
 // The MP4 / MKV / WebM page: containers (MP4, MKV, WebM in the order of ModernFormatAt), codecs
 // by table row, constant qualities and the codec's presets, Auto first.
 QStringList ModernContainerItems();
+// The sound-only page: its formats in the order of SoundOnlyFormatAt, and what each writes.
+QStringList SoundOnlyFormatItems();
+QString SoundOnlyCodecText(TOutputFormat format);
 TOutputFormat ModernFormatAt(int index);
 int ModernContainerIndex(TOutputFormat format);
 QStringList ModernVideoCodecItems(const TAppStrings& strings);
@@ -58,7 +61,8 @@ struct TAudioControlStates {
          lblAudioVolumeInfo = true, cbAudioBitrate = true, cbAudioSampling = true,
          cbAudioChannels = true, chAudioDontCopy = true, cbModernAudioCodec = true;
     bool AudioCodecShown = true;       // the AVI and MPG codecs, or else
-    bool ModernAudioCodecShown = true; // those of MP4, MKV and WebM
+    bool ModernAudioCodecShown = true; // those of MP4, MKV and WebM, or else
+    bool SoundOnlyCodecShown = false;  // the codec the sound-only format writes
 };
 struct TAdvancedControlStates {
     bool cbAudioTrackNo = true, cbInterlacing = true, chVideoFourcc = true, cbVideoTag = true,

@@ -135,12 +135,14 @@ double AudioKbit(const TEncoderSettings& s, const TVideoFileInfo& input, const T
     const TAudioStreamInfoX& track = ChosenTrack(s, input);
     if (const double typed = KbitOption(p.AParams, u"-b:a"_s); typed > 0)
         return typed;
-    if (!s.IsModern() && s.Audio.AudioCodec == acPcm) {
+    const bool pcm = p.ACodec == u"-c:a pcm_s16le"_s;
+    // FLAC keeps every sample in about 60 % of their plain size.
+    if (pcm || p.ACodec == u"-c:a flac"_s) {
         const int rate = IntOption(p.AParams, u"-ar"_s);
         const int channels = IntOption(p.AParams, u"-ac"_s);
         return (rate > 0 ? rate : (track.SamplingRate > 0 ? track.SamplingRate : 44100)) *
                double(channels > 0 ? channels : (track.Channels > 0 ? track.Channels : 2)) * 16 /
-               1000;
+               1000 * (pcm ? 1.0 : 0.6);
     }
     return track.Bitrate > 0 ? track.Bitrate : 128; // copied
 }

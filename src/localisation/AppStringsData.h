@@ -182,6 +182,16 @@
     X(PartEndBeforeStart, u"PartEndBeforeStart", u"The end of the part (%s) is not after its start (%s).") \
     X(PartPastFile, u"PartPastFile", u"The part reaches %s, past the end of the file (%s).") \
     X(CopyStartsAtKeyFrame, u"CopyStartsAtKeyFrame", u"Starts at %s, the key frame before %s: a cut without encoding again can start only at a key frame.") \
+    X(NoSoundToTake, u"NoSoundToTake", u"The file has no sound to take.") \
+    X(SoundDoesNotFit, u"SoundDoesNotFit", u"Its sound (%s) does not go into %s as it is: choose encoding instead of copying.") \
+    X(tsSoundOnly, u"tsSoundOnly", u"Audio only") \
+    X(lblSoundOnlyFormat, u"lblSoundOnlyFormat", u"Format:") \
+    X(chSoundOnlyCopy, u"chSoundOnlyCopy", u"Copy the sound when the format holds it (no re-encoding)") \
+    X(colPart, u"colPart", u"Part") \
+    X(btnMarkStart, u"btnMarkStart", u"Start here") \
+    X(btnMarkEnd, u"btnMarkEnd", u"End here") \
+    X(btnWholeFile, u"btnWholeFile", u"Whole file") \
+    X(PreviewPart, u"PreviewPart", u"Part: %s to %s") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \

@@ -20,6 +20,9 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     cbAudioCodec = NewCombo(this, "cbAudioCodec");
     cbModernAudioCodec = NewCombo(this, "cbModernAudioCodec");
     cbModernAudioCodec->hide();
+    // What a sound-only format writes: the format says it, so it is shown, not chosen.
+    lblSoundOnlyCodec = Named(new QLabel(this), "lblSoundOnlyCodec");
+    lblSoundOnlyCodec->hide();
     cbAudioBitrate = NewCombo(this, "cbAudioBitrate", true);
     // Beside the bit rate, and next after it for Tab.
     auto* info = Named(new QPushButton(QStringLiteral("Info"), this), "btnInfoAudioBitrates");
@@ -34,6 +37,7 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     grid->addWidget(NewLabel(this, "lblAudioCodec"), 1, 0);
     grid->addWidget(cbAudioCodec, 1, 1, 1, 3);
     grid->addWidget(cbModernAudioCodec, 1, 1, 1, 3);
+    grid->addWidget(lblSoundOnlyCodec, 1, 1, 1, 3);
     grid->addWidget(NewLabel(this, "lblAudioBitrate"), 2, 0);
     grid->addWidget(cbAudioBitrate, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("kbit/s"), this), 2, 2);
@@ -94,6 +98,8 @@ void TAudioPanel::SetLang(const TAppStrings& strings) {
 
 void TAudioPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) {
     lblAudioVolume->setText(VolumeToStr(s.Audio.Volume) + u'x');
+    lblSoundOnlyCodec->setText(s.SoundOnly.CopyAudio ? strings.Main.cbAudioCodec_Copy
+                                                     : SoundOnlyCodecText(s.OutputFormat));
     // The codec a container change made fit, shown; those it cannot hold or the encoder lacks
     // greyed.
     const QSignalBlocker quiet(cbModernAudioCodec);
@@ -116,4 +122,5 @@ void TAudioPanel::ApplyStates(const TEncoderControlStates& states) {
     cbModernAudioCodec->setEnabled(on.cbModernAudioCodec);
     cbAudioCodec->setVisible(on.AudioCodecShown);
     cbModernAudioCodec->setVisible(on.ModernAudioCodecShown);
+    lblSoundOnlyCodec->setVisible(on.SoundOnlyCodecShown);
 }

@@ -29,6 +29,7 @@ Q_SIGNALS:
 private:
     QComboBox* cbAudioCodec;
     QComboBox* cbModernAudioCodec; // in its place for MP4, MKV and WebM
+    QLabel* lblSoundOnlyCodec;     // in its place for the sound-only formats
     QComboBox* cbAudioBitrate;
     QComboBox* cbAudioSampling;
     QComboBox* cbAudioChannels;

@@ -23,6 +23,7 @@ TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent)
     pcVideoFormat->addTab(NewAviPage(), QStringLiteral("AVI"));
     pcVideoFormat->addTab(NewMpgPage(), QStringLiteral("MPG"));
     pcVideoFormat->addTab(NewModernPage(), QStringLiteral("MP4 / MKV / WebM"));
+    pcVideoFormat->addTab(NewSoundOnlyPage(), strings.Main.tsSoundOnly);
     layout->addWidget(pcVideoFormat, 1);
 
     cbAviVideoCodec->addItems(AviVideoCodecItems(strings));
@@ -36,6 +37,7 @@ TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent)
     cbMpgVideoBitrate->addItems(MpgVideoBitrateItems(strings));
     cbMpgVideoFPS->addItems(VideoFPSItems(strings));
     cbModernContainer->addItems(ModernContainerItems());
+    cbSoundOnlyFormat->addItems(SoundOnlyFormatItems());
     cbModernVideoCodec->addItems(ModernVideoCodecItems(strings));
     cbModernRateControl->addItems(ModernRateControlItems(strings));
     cbModernQuality->addItems(ModernQualityItems(strings));
@@ -147,6 +149,21 @@ QWidget* TVideoPanel::NewModernPage() {
     return page;
 }
 
+QWidget* TVideoPanel::NewSoundOnlyPage() {
+    auto* page = Named(new QWidget, "tsSoundOnly");
+    auto* grid = new QGridLayout(page);
+    cbSoundOnlyFormat = NewCombo(page, "cbSoundOnlyFormat");
+    chSoundOnlyCopy = NewCheck(page, "chSoundOnlyCopy");
+    auto* label = NewLabel(page, "lblSoundOnlyFormat");
+    label->setBuddy(cbSoundOnlyFormat);
+    grid->addWidget(label, 0, 0);
+    grid->addWidget(cbSoundOnlyFormat, 0, 1);
+    grid->addWidget(chSoundOnlyCopy, 1, 0, 1, 2);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
 void TVideoPanel::SetEncoders(const TEncoderList& encoders) {
     Encoders = encoders;
 }
@@ -161,7 +178,7 @@ void TVideoPanel::FillPresets(int codec, const QString& chosen) {
 }
 
 void TVideoPanel::ShowSettings(const TEncoderSettings& s) {
-    pcVideoFormat->setCurrentIndex(s.IsMpg() ? 1 : s.IsModern() ? 2 : 0);
+    pcVideoFormat->setCurrentIndex(s.IsMpg() ? 1 : s.IsModern() ? 2 : s.IsSoundOnly() ? 3 : 0);
     cbAviVideoCodec->setCurrentIndex(s.Avi.VideoCodec);
     SetComboText(cbAviVideoBitrate, s.Avi.VideoBitrate);
     SetComboText(cbAviVideoFPS, s.Avi.VideoFPS);
@@ -186,13 +203,17 @@ void TVideoPanel::ShowSettings(const TEncoderSettings& s) {
     chModernVideo2Pass->setChecked(m.Video2Pass);
     chModernVideoDontCopy->setChecked(m.DoNotCopyVideo);
     FillPresets(m.VideoCodec, m.Preset);
+    cbSoundOnlyFormat->setCurrentIndex(SoundOnlyFormatIndex(s.OutputFormat));
+    chSoundOnlyCopy->setChecked(s.SoundOnly.CopyAudio);
 }
 
 void TVideoPanel::ReadSettings(TEncoderSettings& s) const {
     const int page = pcVideoFormat->currentIndex();
     s.OutputFormat = page == 1   ? TOutputFormat::MPG
                      : page == 2 ? ModernFormatAt(cbModernContainer->currentIndex())
+                     : page == 3 ? SoundOnlyFormatAt(cbSoundOnlyFormat->currentIndex())
                                  : TOutputFormat::AVI;
+    s.SoundOnly.CopyAudio = chSoundOnlyCopy->isChecked();
     s.Avi.VideoCodec = cbAviVideoCodec->currentIndex();
     s.Avi.VideoBitrate = cbAviVideoBitrate->currentText();
     s.Avi.VideoFPS = cbAviVideoFPS->currentText();
@@ -243,6 +264,7 @@ void TVideoPanel::SetLang(const TAppStrings& strings) {
     lblModernVideoAspect->setText(t.lblAviVideoAspect);
     chModernVideo2Pass->setText(t.chAviVideo2Pass);
     chModernVideoDontCopy->setText(t.chAviVideoDontCopy);
+    pcVideoFormat->setTabText(3, t.tsSoundOnly);
 }
 
 void TVideoPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings& strings) {

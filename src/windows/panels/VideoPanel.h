@@ -8,7 +8,8 @@ class QCheckBox;
 class QLabel;
 class QTabWidget;
 
-// pnVideo: the output format pages AVI, MPG and MP4 / MKV / WebM with their video settings.
+// pnVideo: the output format pages AVI, MPG and MP4 / MKV / WebM with their video settings, and
+// the sound-only page.
 class TVideoPanel : public TSettingsPanel {
     Q_OBJECT
 
@@ -29,6 +30,7 @@ private:
     QWidget* NewAviPage();
     QWidget* NewMpgPage();
     QWidget* NewModernPage();
+    QWidget* NewSoundOnlyPage();
     // The codec's presets, `chosen` selected when it is one, else Auto.
     void FillPresets(int codec, const QString& chosen);
 
@@ -57,6 +59,8 @@ private:
     QComboBox* cbModernVideoAspect;
     QCheckBox* chModernVideo2Pass;
     QCheckBox* chModernVideoDontCopy;
+    QComboBox* cbSoundOnlyFormat;
+    QCheckBox* chSoundOnlyCopy;
     // Labels whose texts are the AVI page's.
     QLabel* lblModernVideoCodec;
     QLabel* lblModernVideoFPS;
