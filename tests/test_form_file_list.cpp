@@ -310,12 +310,13 @@ TEST_F(FileListWindowTest, ListFilesAndColumnSettingsSurvive) {
     EXPECT_TRUE(Form->FileList()->View()->isColumnHidden(8));
 
     // A column the file names no position for stays where it is: only the video codec moves
-    // to the end, and the status column, last before, is now last but one.
+    // to the end, and the status and part columns, last before, move up by one.
     Form.reset();
     WriteFile(Dir.Path(u"app/zorvane.ini"_s), "[MAIN]\r\ncolVideoCodec_Position=99\r\n");
     Form = std::make_unique<TFormMain>(TFormMainOptions{Dir.Path(u"app"_s), {}, NoDesktopBuses()});
     const QHeaderView* header = Form->FileList()->View()->horizontalHeader();
-    EXPECT_EQ(header->visualIndex(8), 28);
+    EXPECT_EQ(header->visualIndex(8), ListColumnCount - 1);
+    EXPECT_EQ(header->visualIndex(int(ListColumn::Part)), 28);
     EXPECT_EQ(header->visualIndex(28), 27);
     EXPECT_EQ(header->visualIndex(27), 26);
     EXPECT_EQ(header->visualIndex(9), 8);

@@ -3,6 +3,10 @@
 #include "windows/panels/FileListModel.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -97,4 +101,51 @@ TEST_F(PreviewWindowTest, AFileWithoutVideoIsSaidSo) {
         QTest::qWait(25);
     EXPECT_EQ(Preview()->StatusText(), u"The file has no video stream.");
     EXPECT_EQ(Preview()->RendersStarted(), 0);
+}
+
+// I and O mark the part at the moment shown: the selected row keeps it, the list shows it, the
+// slider and the label say it, and a batch converts that part; "Whole file" takes it back.
+TEST_F(PreviewWindowTest, MarksThePartOfTheSelectedFile) {
+    const QString clip = CopyMedia(u"detail.flv"_s, u"clip.flv"_s);
+    const QString other = CopyMedia(u"detail.flv"_s, u"other.flv"_s);
+    Form->FileList()->AddFiles({clip, other});
+    WaitIdle();
+    Form->FileList()->View()->selectRow(0);
+    Form->Action(u"actPreview"_s)->trigger();
+    ASSERT_TRUE(Preview());
+    QTest::qWait(50);
+    auto* slider = Preview()->findChild<QSlider*>(u"tbMoment"_s);
+    auto* model = Form->FileList()->Model();
+    slider->setValue(1000);
+    QTest::keyClick(Preview(), Qt::Key_I);
+    slider->setValue(2500);
+    QTest::keyClick(Preview(), Qt::Key_O);
+    const TMediaPart marked{1000, 2500};
+    EXPECT_EQ(model->Rows()[0].Part, marked);
+    EXPECT_TRUE(model->Rows()[1].Part.IsWhole());
+    EXPECT_EQ(model->headerData(int(ListColumn::Part), Qt::Horizontal, Qt::DisplayRole).toString(),
+              u"Part");
+    EXPECT_EQ(model->index(0, int(ListColumn::Part)).data().toString(),
+              u"00:00:01.000 - 00:00:02.500");
+    EXPECT_EQ(Preview()->findChild<QLabel*>(u"lblPart"_s)->text(),
+              u"Part: 00:00:01.000 to 00:00:02.500");
+
+    // Another row shows its own part (none); back on the first, its marks.
+    Form->FileList()->View()->selectRow(1);
+    QTest::qWait(20);
+    EXPECT_TRUE(Preview()->Part().IsWhole());
+    Form->FileList()->View()->selectRow(0);
+    QTest::qWait(20);
+    EXPECT_EQ(Preview()->Part(), marked);
+
+    // The batch takes the part: its output lasts a second and a half.
+    RunBatch();
+    const QString output = QFileInfo(clip).path() + u"/clip.avi"_s;
+    ASSERT_TRUE(QFileInfo::exists(output));
+    EXPECT_NEAR(MediaDuration(output), 1.5, 0.1);
+
+    Preview()->findChild<QPushButton*>(u"btnWholeFile"_s)->click();
+    EXPECT_TRUE(model->Rows()[0].Part.IsWhole());
+    EXPECT_TRUE(model->index(0, int(ListColumn::Part)).data().toString().isEmpty());
+    EXPECT_TRUE(Preview()->findChild<QLabel*>(u"lblPart"_s)->text().isEmpty());
 }

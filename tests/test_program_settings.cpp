@@ -55,6 +55,8 @@ TEST(ProgramSettings, FirstRunKeepsDefaultsAndSaveWritesBothSections) {
     EXPECT_FALSE(keys.contains(QStringLiteral("colActive_Visible")));
     EXPECT_FALSE(keys.contains(QStringLiteral("colFileName_Visible")));
     EXPECT_FALSE(keys.contains(QStringLiteral("EscExit"))); // read only
+    // A column newer than the file's keys has none while it keeps its defaults.
+    EXPECT_FALSE(keys.contains(QStringLiteral("colPart_Width")));
     EXPECT_EQ(ini.SectionKeys(QStringLiteral("PROGRESS")).size(), 7);
 
     // What was written reads back as it was.
@@ -63,6 +65,33 @@ TEST(ProgramSettings, FirstRunKeepsDefaultsAndSaveWritesBothSections) {
     TProgramSettings expected = s;
     expected.EscExit = false;
     EXPECT_EQ(Describe(back), Describe(expected));
+}
+
+// The part column, newer than the settings file: a change of it is kept after every other key,
+// and a change back to its defaults is kept too.
+TEST(ProgramSettings, ANewerColumnKeepsItsKeysOnceChanged) {
+    TScratchDir dir;
+    const QString path = dir.Path(QStringLiteral("zorvane.ini"));
+    TProgramSettings s;
+    const size_t part = size_t(ListColumn::Part);
+    s.Columns[part].Width = 240;
+    s.Columns[part].Visible = false;
+    s.Columns[part].Position = 3;
+    ASSERT_TRUE(SaveProgramSettingsFile(s, path));
+    const QStringList keys = TIniFile(path).SectionKeys(QStringLiteral("MAIN"));
+    EXPECT_GT(keys.indexOf(QStringLiteral("colPart_Width")),
+              keys.indexOf(QStringLiteral("SimultaneousConversions")));
+    TProgramSettings back = Read(path);
+    EXPECT_EQ(back.Columns[part].Width, 240);
+    EXPECT_FALSE(back.Columns[part].Visible);
+    EXPECT_EQ(back.Columns[part].Position, 3);
+
+    back.Columns[part] = TProgramSettings::DefaultColumnSettings()[part];
+    ASSERT_TRUE(SaveProgramSettingsFile(back, path));
+    const TProgramSettings again = Read(path);
+    EXPECT_EQ(again.Columns[part].Width, back.Columns[part].Width);
+    EXPECT_TRUE(again.Columns[part].Visible);
+    EXPECT_EQ(again.Columns[part].Position, int(part));
 }
 
 // Against literal files: the defaults as a fresh save writes them, and a file in which every key

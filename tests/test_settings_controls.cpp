@@ -135,6 +135,25 @@ TEST(SettingsControls, EnabledStatesFollowTheRules) {
          L({"edResWidth", "edResHeight", "cbVideoTag", "tbBrightness", "lblBrightnessValue",
             "tbSaturation", "lblSaturationValue", "cbRotate", "cbConvertColors"}),
          {}},
+        {"sound only: the audio panel, no picture",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MP3;
+             s.Advanced.Brightness = true;
+         },
+         L({"cbAudioBitrate", "cbAudioSampling", "cbAudioChannels", "tbAudioVolume",
+            "cbAudioTrackNo"}),
+         L({"chAudioDontCopy", "cbResolution", "edCropTop", "chBrightness", "tbBrightness",
+            "chVideoFourcc", "cbInterlacing"})},
+        {"sound only, lossless", [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat::WAV; },
+         L({"cbAudioSampling", "tbAudioVolume"}), L({"cbAudioBitrate"})},
+        {"sound only, copied",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::M4A;
+             s.SoundOnly.CopyAudio = true;
+         },
+         L({"cbAudioTrackNo"}),
+         L({"cbAudioBitrate", "cbAudioSampling", "cbAudioChannels", "tbAudioVolume",
+            "lblAudioVolume"})},
         {"filters checked but video not copied",
          [](TEncoderSettings& s) {
              s.Advanced.Resolution = 1;

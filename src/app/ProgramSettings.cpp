@@ -130,10 +130,15 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
     s.FileAnalysis =
         FileAnalysisFromText(ini.ReadString(Main, MainKey::FileAnalysis, QStringLiteral("FULL")));
 
-    for (const int i : ListColumnKeyOrder)
+    // The columns newer than the settings file come after those it always had.
+    std::array<int, ListColumnCount> keyOrder{};
+    std::copy(ListColumnKeyOrder.cbegin(), ListColumnKeyOrder.cend(), keyOrder.begin());
+    for (int i = StoredColumnCount; i < ListColumnCount; ++i)
+        keyOrder[size_t(i)] = i;
+    for (const int i : keyOrder)
         s.Columns[size_t(i)].Width = ini.ReadInteger(Main, Key(ListColumns[size_t(i)], "_Width"),
                                                      s.Columns[size_t(i)].Width);
-    for (const int i : ListColumnKeyOrder) {
+    for (const int i : keyOrder) {
         const QString key = Key(ListColumns[size_t(i)], "_Position");
         s.Columns[size_t(i)].Position =
             ini.ValueExists(Main, key)
@@ -141,7 +146,7 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
                              ListColumnCount - 1)
                 : KeepPosition;
     }
-    for (const int i : ListColumnKeyOrder)
+    for (const int i : keyOrder)
         if (ListColumns[size_t(i)].Hideable)
             s.Columns[size_t(i)].Visible = ini.ReadBool(
                 Main, Key(ListColumns[size_t(i)], "_Visible"), s.Columns[size_t(i)].Visible);
@@ -233,6 +238,21 @@ void StoreProgramSettings(const TProgramSettings& s, TIniFile& ini) {
     ini.WriteString(Main, MainKey::SimultaneousConversions,
                     s.SimultaneousConversions > 0 ? QString::number(s.SimultaneousConversions)
                                                   : QStringLiteral("Auto"));
+    // The columns newer than the file: their keys once they differ from the defaults (or the
+    // file has them), so that a file is written as before while they are left alone.
+    const auto defaults = TProgramSettings::DefaultColumnSettings();
+    for (int i = StoredColumnCount; i < ListColumnCount; ++i) {
+        const TColumnSettings& column = s.Columns[size_t(i)];
+        const auto write = [&](const char* suffix, int value, int def) {
+            const QString key = Key(ListColumns[size_t(i)], suffix);
+            if (value != def || ini.ValueExists(Main, key))
+                ini.WriteInteger(Main, key, value);
+        };
+        write("_Width", column.Width, defaults[size_t(i)].Width);
+        write("_Position", column.Position == KeepPosition ? i : column.Position, i);
+        if (ListColumns[size_t(i)].Hideable)
+            write("_Visible", int(column.Visible), int(defaults[size_t(i)].Visible));
+    }
 
     const TProgressWindowSettings& p = s.Progress;
     ini.WriteBool(Progress, ProgressKey::DontShowEncoderOutput, p.DontShowEncoderOutput);

@@ -388,12 +388,16 @@ bool AudioControlsEnabled(const TEncoderSettings& s) {
 }
 
 bool VideoTagEnabled(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return false; // no picture
     if (s.IsModern())
         return false; // the containers name their codecs themselves
     return s.IsMpg() ? MpgCustom(s) && !s.Mpg.DoNotCopyVideo : !s.Avi.DoNotCopyVideo;
 }
 
 bool GeometryEnabled(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return false; // no picture
     if (s.IsModern())
         return ModernEncodesVideo(s);
     return s.IsMpg() ? MpgCustom(s) && !s.Mpg.DoNotCopyVideo
@@ -401,6 +405,8 @@ bool GeometryEnabled(const TEncoderSettings& s) {
 }
 
 bool PictureFiltersEnabled(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return false; // no picture
     if (s.IsModern())
         return ModernEncodesVideo(s);
     return s.IsMpg() ? !s.Mpg.DoNotCopyVideo : GeometryEnabled(s);
@@ -415,6 +421,8 @@ bool AviAspectEnabled(const TEncoderSettings& s) {
 }
 
 QString TypedAspect(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return {};
     if (s.IsModern())
         return ModernEncodesVideo(s) ? s.Modern.VideoAspect : QString();
     if (!s.IsMpg() && s.Avi.VideoCodec < vcHuffYUV && AviAspectEnabled(s))

@@ -49,6 +49,35 @@ QString TimeText(qint64 ms) {
         .arg(ms % 1000, 3, 10, QChar(u'0'));
 }
 
+QString PartText(const TMediaPart& part, qint64 fileMs) {
+    if (part.IsWhole())
+        return {};
+    const std::optional<qint64> end = part.EndMs   ? part.EndMs
+                                      : fileMs > 0 ? std::optional<qint64>(fileMs)
+                                                   : std::nullopt;
+    return TimeText(part.StartMs) + QStringLiteral(" - ") + (end ? TimeText(*end) : QString());
+}
+
+TMediaPart MarkPartStart(TMediaPart part, qint64 ms) {
+    part.StartMs = std::max<qint64>(0, ms);
+    if (part.EndMs && *part.EndMs <= part.StartMs)
+        part.EndMs.reset();
+    return part;
+}
+
+TMediaPart MarkPartEnd(TMediaPart part, qint64 ms, qint64 fileMs) {
+    if (fileMs > 0 && ms >= fileMs) {
+        part.EndMs.reset();
+        return part;
+    }
+    part.EndMs = std::max<qint64>(0, ms);
+    if (part.StartMs >= *part.EndMs)
+        part.StartMs = 0;
+    if (*part.EndMs == 0)
+        part.EndMs.reset(); // an end at the very start marks nothing
+    return part;
+}
+
 QString PartProblem(const TMediaPart& part, double fileSeconds, const TAppStrings& strings) {
     if (part.EndMs && *part.EndMs <= part.StartMs)
         return FormatCatalogText(strings.Main.PartEndBeforeStart, TimeText(*part.EndMs),

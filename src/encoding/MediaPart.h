@@ -21,6 +21,15 @@ std::optional<qint64> ParseTimeMs(const QString& text);
 // "00:00:02.500".
 QString TimeText(qint64 ms);
 
+// "00:00:01.500 - 00:00:04.000" for the list: an open end is the file's (when known); nothing
+// for the whole file.
+QString PartText(const TMediaPart& part, qint64 fileMs);
+// The part after marking its start or its end at `ms` in a file of `fileMs` (0: unknown): a
+// mark that would put the end at or before the start moves the other mark out of the way (the
+// end to the file's, the start to the file's); an end at the file's end is an open end.
+TMediaPart MarkPartStart(TMediaPart part, qint64 ms);
+TMediaPart MarkPartEnd(TMediaPart part, qint64 ms, qint64 fileMs);
+
 // Why the part cannot be cut from a file of that duration (0: unknown), in the user's words;
 // empty when it can. The end must lie after the start and within the file.
 QString PartProblem(const TMediaPart& part, double fileSeconds, const TAppStrings& strings);

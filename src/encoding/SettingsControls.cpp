@@ -205,6 +205,7 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
         au.cbAudioSampling = au.cbAudioChannels = encoded;
         au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = encoded;
         au.chAudioDontCopy = false;
+        ad.cbInterlacing = false; // no picture to deinterlace
     }
 
     const bool tag = VideoTagEnabled(s);

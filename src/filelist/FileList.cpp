@@ -242,6 +242,8 @@ QString CellText(const TFileListRow& r, int column, int number) {
         return IfPositive(r.AudioStreamSize, GetFileSizeString(r.AudioStreamSize));
     case ListColumn::Status:
         return r.Status;
+    case ListColumn::Part:
+        return PartText(r.Part, r.DurationMs);
     default:
         return {};
     }

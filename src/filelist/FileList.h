@@ -1,5 +1,6 @@
 #pragma once
 
+#include "encoding/MediaPart.h"
 #include "filelist/GridInfo.h"
 #include "filelist/ListColumns.h"
 #include "filelist/VideoFileInfo.h"
@@ -50,6 +51,7 @@ struct TFileListRow {
     qint64 AudioStreamSize = 0;
     QString Status;
     QString Unreadable; // why the file cannot be read, when it cannot
+    TMediaPart Part;    // what a conversion takes of the file; not kept in list files
 
     QString FileName() const;
     QString Directory() const; // native separators, no trailing separator

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-// The 29 columns of the file list, in their default order (position 0 first).
+// The 30 columns of the file list, in their default order (position 0 first).
 struct TListColumn {
     const char16_t* Name; // "colNo"; the settings keys are formed from it
     int DefaultWidth;
@@ -12,7 +12,10 @@ struct TListColumn {
     bool Hideable; // has a visibility action and a "_Visible" key
 };
 
-inline constexpr int ListColumnCount = 29;
+inline constexpr int ListColumnCount = 30;
+// The columns every settings file has keys for; the newer ones after them keep their keys only
+// when they differ from the defaults, so that a settings file is written as it always was.
+inline constexpr int StoredColumnCount = 29;
 
 // The columns by name, in the default order; each is the column of ListColumns named "col" and
 // its name.
@@ -46,6 +49,7 @@ enum class ListColumn {
     AudioSampling,
     AudioStreamSize,
     Status,
+    Part,
 };
 
 // clang-format off
@@ -79,12 +83,13 @@ inline constexpr std::array<TListColumn, ListColumnCount> ListColumns{{
     {u"colAudioSampling", 80, false, true},
     {u"colAudioStreamSize", 80, false, true},
     {u"colStatus", 90, true, true},
+    {u"colPart", 190, true, true},
 }};
 // clang-format on
 
 // The order in which the settings file lists the columns' keys: the status column follows the
 // duration there.
-inline constexpr std::array<int, ListColumnCount> ListColumnKeyOrder{
+inline constexpr std::array<int, StoredColumnCount> ListColumnKeyOrder{
     0,  1,  2,  3,  4,  5,  6,  28, 7,  8,  9,  10, 11, 12, 13,
     14, 15, 16, 18, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27};
 
@@ -126,3 +131,4 @@ static_assert(ListColumnIndex(u"colAudioChannels") == int(ListColumn::AudioChann
 static_assert(ListColumnIndex(u"colAudioSampling") == int(ListColumn::AudioSampling));
 static_assert(ListColumnIndex(u"colAudioStreamSize") == int(ListColumn::AudioStreamSize));
 static_assert(ListColumnIndex(u"colStatus") == int(ListColumn::Status));
+static_assert(ListColumnIndex(u"colPart") == int(ListColumn::Part));

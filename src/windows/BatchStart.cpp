@@ -75,7 +75,7 @@ TBatchRequest TBatchController::RequestFromList(QList<int>& modelRows) const {
     request.Options.KeepFileDates = program.KeepFileDates;
     for (const int r : Host.List->DisplayOrder()) {
         const TFileListRow& row = Host.List->Model()->Rows()[size_t(r)];
-        request.Rows.append({row.Path, row.Checked});
+        request.Rows.append({row.Path, row.Checked, row.Part});
         if (row.Checked)
             modelRows.append(r);
     }

@@ -27,7 +27,7 @@ void TFooterEstimate::Estimate() {
     QList<TBatchRow> rows;
     for (const TFileListRow& row : Host.List->Model()->Rows())
         if (row.Checked)
-            rows.append({row.Path, true});
+            rows.append({row.Path, true, row.Part});
     const quint64 round = ++Round;
     TAnalysisCache* cache = Host.Cache;
     Host.Work->Run<QString>(

@@ -92,7 +92,8 @@ const char16_t* const ColumnMenuOrder[] = {u"colNo",
                                            u"colAudioSampling",
                                            u"colAudioStreamSize",
                                            nullptr,
-                                           u"colStatus"};
+                                           u"colStatus",
+                                           u"colPart"};
 
 // "colVideoCodec" has the action "actColVideoCodecVisible".
 QString ColumnActionName(int column) {

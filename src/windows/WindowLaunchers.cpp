@@ -179,6 +179,10 @@ void TWindowLaunchers::ShowHidePreview() {
             settings.Advanced.CropRight = crop.Right;
             Host.ApplySettings(settings);
         });
+        // The part marked belongs to the file the preview shows: the selected row.
+        connect(FormPreview, &TFormPreview::PartMarked, this, [this](const TMediaPart& part) {
+            Host.List->Model()->SetPart(Host.List->CurrentRow(), part);
+        });
     }
     if (FormPreview->isVisible()) {
         FormPreview->hide();
@@ -205,6 +209,8 @@ void TWindowLaunchers::UpdatePreview() {
         return;
     }
     FormPreview->ShowFile(path, info->DurationSeconds(), info->NumberOfVideoStreams > 0);
+    if (const int row = Host.List->CurrentRow(); row >= 0)
+        FormPreview->SetPart(Host.List->Model()->Rows()[size_t(row)].Part);
     const TEncoderSettings& settings = Host.Model->Current();
     FormPreview->SetChain(
         TArgumentBuilder(settings, *info, Strings, Host.Environment()).PictureChain());

@@ -10,10 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSlider>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyleOptionSlider>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -169,7 +172,7 @@ TFormPreview::TFormPreview(const TAppStrings& strings, QWidget* owner)
     side("imgResult", imgResult, "lblResultSize", lblResultSize);
     layout->addLayout(pictures, 1);
     auto* moment = new QHBoxLayout;
-    tbMoment = Named(new QSlider(Qt::Horizontal, this), "tbMoment");
+    tbMoment = Named(new TPartSlider(this), "tbMoment");
     tbMoment->setSingleStep(1000); // arrow keys: a second
     tbMoment->setPageStep(10000);  // Page Up and Down: ten
     lblMoment = NewLabel(this, "lblMoment");
@@ -177,6 +180,32 @@ TFormPreview::TFormPreview(const TAppStrings& strings, QWidget* owner)
     moment->addWidget(tbMoment, 1);
     moment->addWidget(lblMoment);
     layout->addLayout(moment);
+    // The part, as video editors mark it: I the start, O the end.
+    auto* marks = new QHBoxLayout;
+    btnMarkStart = Named(new QPushButton(this), "btnMarkStart");
+    btnMarkEnd = Named(new QPushButton(this), "btnMarkEnd");
+    btnWholeFile = Named(new QPushButton(this), "btnWholeFile");
+    lblPart = NewLabel(this, "lblPart");
+    lblPart->setTextFormat(Qt::PlainText);
+    marks->addWidget(btnMarkStart);
+    marks->addWidget(btnMarkEnd);
+    marks->addWidget(btnWholeFile);
+    marks->addWidget(lblPart, 1);
+    layout->addLayout(marks);
+    for (QPushButton* button : {btnMarkStart, btnMarkEnd, btnWholeFile})
+        button->setAutoDefault(false);
+    connect(btnMarkStart, &QPushButton::clicked, this,
+            [this] { Mark(MarkPartStart(FilePart, tbMoment->value())); });
+    connect(btnMarkEnd, &QPushButton::clicked, this, [this] {
+        // The slider's last moment is the file's end.
+        const qint64 at = tbMoment->value() == tbMoment->maximum() ? FileMs : tbMoment->value();
+        Mark(MarkPartEnd(FilePart, at, FileMs));
+    });
+    connect(btnWholeFile, &QPushButton::clicked, this, [this] { Mark({}); });
+    connect(new QShortcut(QKeySequence(Qt::Key_I), this), &QShortcut::activated, btnMarkStart,
+            &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_O), this), &QShortcut::activated, btnMarkEnd,
+            &QPushButton::click);
     lblPreviewStatus = NewLabel(this, "lblPreviewStatus");
     lblPreviewStatus->setTextFormat(Qt::PlainText);
     lblPreviewStatus->setWordWrap(true);
@@ -201,6 +230,9 @@ void TFormPreview::ShowFile(const QString& path, double seconds, bool hasVideo) 
         return;
     Path = path;
     HasVideo = hasVideo;
+    FileMs = qint64(seconds * 1000);
+    for (QPushButton* button : {btnMarkStart, btnMarkEnd, btnWholeFile})
+        button->setEnabled(!path.isEmpty());
     const QSignalBlocker quiet(tbMoment);
     tbMoment->setRange(0, std::max(0, int(seconds * 1000) - 1));
     tbMoment->setValue(std::min(tbMoment->value(), tbMoment->maximum()));
@@ -217,6 +249,29 @@ void TFormPreview::SetChain(const QStringList& chain) {
 
 void TFormPreview::SetCrop(const TCropEdges& crop, bool editable) {
     imgSource->SetCrop(crop, editable);
+}
+
+void TFormPreview::SetPart(const TMediaPart& part) {
+    FilePart = part;
+    ShowPart();
+}
+
+void TFormPreview::Mark(const TMediaPart& part) {
+    if (Path.isEmpty())
+        return;
+    FilePart = part;
+    ShowPart();
+    Q_EMIT PartMarked(part);
+}
+
+void TFormPreview::ShowPart() {
+    tbMoment->SetPart(FilePart);
+    const QString text = PartText(FilePart, FileMs);
+    lblPart->setText(text.isEmpty() ? QString()
+                                    : FormatCatalogText(Strings->Main.PreviewPart,
+                                                        text.section(QStringLiteral(" - "), 0, 0),
+                                                        text.section(QStringLiteral(" - "), 1)));
+    btnWholeFile->setEnabled(!Path.isEmpty() && !FilePart.IsWhole());
 }
 
 double TFormPreview::Moment() const {
@@ -316,4 +371,47 @@ void TFormPreview::SetLang(const TAppStrings& strings) {
     imgSource->setAccessibleName(strings.Main.PreviewSource);
     imgResult->setAccessibleName(strings.Main.PreviewResult);
     tbMoment->setAccessibleName(strings.Main.PreviewMoment);
+    btnMarkStart->setText(strings.Main.btnMarkStart + QStringLiteral(" (I)"));
+    btnMarkEnd->setText(strings.Main.btnMarkEnd + QStringLiteral(" (O)"));
+    btnWholeFile->setText(strings.Main.btnWholeFile);
+    ShowPart();
+}
+
+TPartSlider::TPartSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+void TPartSlider::SetPart(const TMediaPart& part) {
+    if (part == Part)
+        return;
+    Part = part;
+    update();
+}
+
+// The span of the part as a band along the groove, with a bar at each end.
+void TPartSlider::paintEvent(QPaintEvent* event) {
+    QSlider::paintEvent(event);
+    if (Part.IsWhole() || maximum() <= minimum())
+        return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    const auto x = [&](qint64 ms) {
+        const int value = int(std::clamp<qint64>(ms, minimum(), maximum()));
+        return groove.left() + handle.width() / 2 +
+               QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+    };
+    const int from = x(Part.StartMs);
+    const int to = Part.EndMs ? x(*Part.EndMs) : x(maximum());
+    QPainter painter(this);
+    QColor band = palette().color(QPalette::Highlight);
+    band.setAlpha(90);
+    const int top = rect().center().y() - 3;
+    painter.fillRect(QRect(QPoint(from, top), QPoint(to, top + 6)), band);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(from, rect().top() + 1, from, rect().bottom() - 1);
+    if (Part.EndMs)
+        painter.drawLine(to, rect().top() + 1, to, rect().bottom() - 1);
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "encoding/MediaPart.h"
 #include "encoding/Preview.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QSlider>
 #include <QStringList>
 #include <atomic>
 
 class QLabel;
-class QSlider;
+class QPushButton;
 class QThreadPool;
 class QTimer;
 class TCallRelay;
@@ -57,6 +59,22 @@ private:
     int Dragging = -1;
 };
 
+// The moment's slider, with the part marked on it: the span between its start and its end.
+class TPartSlider : public QSlider {
+    Q_OBJECT
+
+public:
+    explicit TPartSlider(QWidget* parent);
+    // In the slider's milliseconds; the whole file marks nothing.
+    void SetPart(const TMediaPart& part);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TMediaPart Part;
+};
+
 // One frame of the selected file, side by side as it is and as the current settings make it.
 // Renders run off the window's thread a moment after the last change; a newer one stops the
 // older, and the pictures stay until the new ones are there.
@@ -75,6 +93,9 @@ public:
     void SetChain(const QStringList& chain);
     void SetCrop(const TCropEdges& crop, bool editable);
     void SetLang(const TAppStrings& strings);
+    // The selected file's part, shown on the slider and as times.
+    void SetPart(const TMediaPart& part);
+    const TMediaPart& Part() const { return FilePart; }
 
     // For the tests.
     double Moment() const;
@@ -87,6 +108,8 @@ public:
 Q_SIGNALS:
     // The user dragged a crop edge.
     void CropDragged(const TCropEdges& crop);
+    // The user marked the part's start or end at the moment shown (I, O), or the whole file.
+    void PartMarked(const TMediaPart& part);
     // A render ended (shown, stopped or too late).
     void Rendered();
 
@@ -95,6 +118,8 @@ private:
     void Render();
     void Show(quint64 round, const QString& sourceKey, const TPreviewFrame& frame);
     void ShowStatus(const TPreviewFrame& frame);
+    void ShowPart();
+    void Mark(const TMediaPart& part);
 
     const TAppStrings* Strings;
     TPreviewPicture* imgSource;
@@ -103,7 +128,13 @@ private:
     QLabel* lblResultSize;
     QLabel* lblMoment;
     QLabel* lblPreviewStatus;
-    QSlider* tbMoment;
+    TPartSlider* tbMoment;
+    QPushButton* btnMarkStart;
+    QPushButton* btnMarkEnd;
+    QPushButton* btnWholeFile;
+    QLabel* lblPart;
+    TMediaPart FilePart;
+    qint64 FileMs = 0;
     QTimer* Pause;
     QThreadPool* Pool;
     TCallRelay* Calls;

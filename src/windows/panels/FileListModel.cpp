@@ -66,6 +66,8 @@ QString HeaderText(int column, const TAppStrings& s) {
         return m.colAudioStreamSize;
     case 28:
         return m.colStatus;
+    case int(ListColumn::Part):
+        return m.colPart;
     default:
         return {};
     }
@@ -282,6 +284,14 @@ void TFileListModel::SetStatus(int r, const QString& status) {
         return;
     Rows_[size_t(r)].Status = status;
     Q_EMIT dataChanged(index(r, int(ListColumn::Status)), index(r, int(ListColumn::Status)));
+}
+
+void TFileListModel::SetPart(int r, const TMediaPart& part) {
+    if (r < 0 || r >= int(Rows_.size()) || Rows_[size_t(r)].Part == part)
+        return;
+    Rows_[size_t(r)].Part = part;
+    Q_EMIT dataChanged(index(r, int(ListColumn::Part)), index(r, int(ListColumn::Part)));
+    Q_EMIT PartChanged();
 }
 
 void TFileListModel::SetStrings(const TAppStrings& strings) {

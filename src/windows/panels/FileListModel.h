@@ -48,11 +48,14 @@ public:
     // given; one change for all of them. Rows removed meanwhile are passed over.
     void SetRowAnalyses(const QList<quint64>& ids, const QList<TVideoFileInfo>& infos = {});
     void SetStatus(int row, const QString& status);
+    // What a conversion takes of the row's file (the preview's marks).
+    void SetPart(int row, const TMediaPart& part);
     void SetStrings(const TAppStrings& strings);
     void SetUncheckedColors(const QColor& background, const QColor& text);
 
 Q_SIGNALS:
     void ChecksChanged();
+    void PartChanged();
 
 private:
     QIcon IconFor(const QString& path) const;

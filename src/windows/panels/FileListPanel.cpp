@@ -80,6 +80,7 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
     layout->addWidget(Footer);
 
     connect(ListModel, &TFileListModel::ChecksChanged, this, &TFileListPanel::ListChanged);
+    connect(ListModel, &TFileListModel::PartChanged, this, &TFileListPanel::ListChanged);
     connect(ListModel, &QAbstractItemModel::rowsInserted, this, &TFileListPanel::ListChanged);
     connect(ListModel, &QAbstractItemModel::modelReset, this, &TFileListPanel::ListChanged);
     connect(ng->selectionModel(), &QItemSelectionModel::selectionChanged, this,
