@@ -794,3 +794,31 @@ TEST(ArgumentBuilder, MissingEncodersAreToldBeforeABatch) {
     EXPECT_TRUE(ModernSettingsProblem(s, partial, strings).isEmpty());
     EXPECT_TRUE(TEncoderList{}.Has(u"libx265"_s));
 }
+
+// A phone's upright video is stored turned: the encoder turns it back before the filters, so the
+// crop, a size in per cent and an odd size go by the picture as players show it.
+TEST_F(ArgumentBuilderTest, ATurnedPictureIsCutAndSizedUpright) {
+    Info.Rotation = -90;
+    S.Advanced.CropTop = 40;
+    EXPECT_TRUE(Builder().VideoFilterChain().contains(u"crop=360:600:0:40"_s))
+        << Builder().VideoFilterChain().join(u',').toStdString();
+    S.Advanced.CropTop = 0;
+    S.Advanced.Resolution = 4; // "50% - half size"
+    EXPECT_TRUE(Builder().VideoFilterChain().contains(u"scale=176:320"_s))
+        << Builder().VideoFilterChain().join(u',').toStdString();
+    S.Advanced.Resolution = 0;
+    Info.VideoStreams[0].Width = 641;
+    EXPECT_EQ(Builder().PictureChain().constLast(), u"scale=360:642");
+
+    // A copy keeps the turn in MP4 only, and says so for the others.
+    S = DefaultEncoderSettings(Strings);
+    S.OutputFormat = TOutputFormat::MKV;
+    S.Modern.VideoCodec = mvCopy;
+    EXPECT_TRUE(CopyRotationWarning(S, Info, Strings).contains(u"-90 degrees; MKV"_s))
+        << CopyRotationWarning(S, Info, Strings).toStdString();
+    S.OutputFormat = TOutputFormat::MP4;
+    EXPECT_EQ(CopyRotationWarning(S, Info, Strings), QString());
+    S.OutputFormat = TOutputFormat::MKV;
+    Info.Rotation = 0;
+    EXPECT_EQ(CopyRotationWarning(S, Info, Strings), QString());
+}

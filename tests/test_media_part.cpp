@@ -89,6 +89,51 @@ TEST(MediaPart, TimesAsUsersTypeThem) {
 
 // The whole file keeps the line it always had; a part seeks before the input and limits the
 // length after it, in every pass.
+// Marks as a video editor sets them: a mark that would put the end before the start moves the
+// other one away; an end at the file's end is the file's end.
+TEST(MediaPart, MarksAndTheirText) {
+    const qint64 file = 10000;
+    const struct {
+        const char* Case;
+        TMediaPart Before;
+        char Mark; // 'I' start, 'O' end
+        qint64 At;
+        TMediaPart After;
+        const char* Text;
+    } cases[] = {
+        {"a start", {}, 'I', 2500, {2500, {}}, "00:00:02.500 - 00:00:10.000"},
+        {"an end", {2500, {}}, 'O', 7000, {2500, 7000}, "00:00:02.500 - 00:00:07.000"},
+        {"a start after the end drops the end",
+         {2500, 7000},
+         'I',
+         8000,
+         {8000, {}},
+         "00:00:08.000 - 00:00:10.000"},
+        {"an end before the start drops the start",
+         {2500, 7000},
+         'O',
+         1000,
+         {0, 1000},
+         "00:00:00.000 - 00:00:01.000"},
+        {"an end at the file's end is open",
+         {2500, 7000},
+         'O',
+         10000,
+         {2500, {}},
+         "00:00:02.500 - 00:00:10.000"},
+        {"a start at zero with no end is the whole file", {2500, {}}, 'I', 0, {}, ""},
+        {"an end at zero marks nothing", {}, 'O', 0, {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Case);
+        const TMediaPart after =
+            c.Mark == 'I' ? MarkPartStart(c.Before, c.At) : MarkPartEnd(c.Before, c.At, file);
+        EXPECT_EQ(after, c.After);
+        EXPECT_EQ(PartText(after, file), QString::fromLatin1(c.Text));
+    }
+    EXPECT_EQ(PartText({1500, {}}, 0), u"00:00:01.500 - "); // the file's length not known yet
+}
+
 TEST(MediaPart, ThePartStandsAroundTheInput) {
     TArgumentPieces p;
     p.VCodec = u"-c:v libxvid"_s;
@@ -225,6 +270,57 @@ TEST(MediaPart, TheSourcesDateTitleAndChaptersAreKept) {
     }
 }
 
+// A phone video held upright stays upright: encoded, its picture is turned and then cut as the
+// preview shows it; copied into MP4 its turn is kept; into MKV, which cannot keep it, it is said.
+TEST(MediaPart, APhonesTurnedPictureStaysUpright) {
+    TScratchDir dir;
+    const QString stored = dir.Path(u"stored.mp4"_s);
+    MakeSource(stored, u"testsrc=size=160x120:rate=25:duration=2"_s, u"sine=duration=2"_s,
+               {u"-c:v"_s, u"libx264"_s, u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s});
+    const QString phone = dir.Path(u"phone.mp4"_s);
+    RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-i"_s, stored, u"-c"_s, u"copy"_s,
+                                u"-metadata:s:v:0"_s, u"rotate=90"_s, phone});
+    // The picture as a player shows it: the stored size, turned by the file's own turn.
+    const auto shown = [](const QString& file) {
+        const QString out = RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s,
+                                                      u"v:0"_s, u"-show_entries"_s,
+                                                      u"stream=width,height:stream_side_data="
+                                                      u"rotation"_s,
+                                                      u"-of"_s, u"default=nw=1"_s, file})
+                                .Out;
+        const auto value = [&](const QString& key) {
+            const QRegularExpressionMatch m =
+                QRegularExpression(u"^"_s + key + u"=(-?\\d+)"_s,
+                                   QRegularExpression::MultilineOption)
+                    .match(out);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        const QSize size(value(u"width"_s), value(u"height"_s));
+        return std::abs(value(u"rotation"_s)) % 180 == 90 ? size.transposed() : size;
+    };
+    ASSERT_EQ(shown(phone), QSize(120, 160));
+    const QString profile = dir.Path(u"crop.ini"_s);
+    WriteFile(profile, "[ADVANCED]\nCropTop=16\n");
+    for (const char* format : {"mp4", "mkv", "webm"}) {
+        SCOPED_TRACE(format);
+        const TProcessResult r = RunProgram(
+            Cli, {u"convert"_s, u"--format"_s, QString::fromLatin1(format), u"--profile"_s, profile,
+                  u"--output-dir"_s, dir.Path(u"out"_s), phone});
+        ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        EXPECT_EQ(shown(dir.Path(u"out/phone."_s + QString::fromLatin1(format))), QSize(120, 144));
+    }
+    const TProcessResult mp4 = RunProgram(Cli, {u"convert"_s, u"--copy"_s, u"--format"_s, u"mp4"_s,
+                                                u"--output-dir"_s, dir.Path(u"copy"_s), phone});
+    ASSERT_EQ(mp4.ExitCode, 0) << mp4.Err.toStdString();
+    EXPECT_EQ(shown(dir.Path(u"copy/phone.mp4"_s)), QSize(120, 160));
+    EXPECT_FALSE(mp4.Err.contains(u"degrees"_s));
+    const TProcessResult mkv =
+        RunProgram(Cli, {u"convert"_s, u"--copy"_s, u"--output-dir"_s, dir.Path(u"copy"_s), phone});
+    ASSERT_EQ(mkv.ExitCode, 0) << mkv.Err.toStdString();
+    EXPECT_TRUE(mkv.Err.contains(u"Players turn its picture by 90 degrees; MKV cannot keep that"_s))
+        << mkv.Err.toStdString();
+}
+
 // A cut without encoding again starts at the key frame at or before the start and says so; what
 // the output holds is what it shows (read without its edit list it lasts no longer).
 TEST(MediaPart, ACopyCutStartsAtTheKeyFrameAndHidesNothing) {
@@ -251,6 +347,23 @@ TEST(MediaPart, ACopyCutStartsAtTheKeyFrameAndHidesNothing) {
         // that kept the key frame at 2.0 s would hide 13 of them).
         EXPECT_EQ(FrameCount(output, {u"-ignore_editlist"_s, u"1"_s}), 100);
     }
+    // The AVI page's copy cuts at the key frame too, the sound with it: a sound that started at
+    // 2.5 s under a picture from 2.0 s would run half a second early.
+    const QString profile = dir.Path(u"copy.ini"_s);
+    WriteFile(profile, "[AVI]\nVideoCodec=COPY\n");
+    const TProcessResult avi =
+        RunProgram(Cli, {u"convert"_s, u"--profile"_s, profile, u"--start"_s, u"2.5"_s, u"--end"_s,
+                         u"6"_s, u"--output-dir"_s, dir.Path(u"avi"_s), source});
+    ASSERT_EQ(avi.ExitCode, 0) << avi.Err.toStdString();
+    EXPECT_TRUE(avi.Err.contains(u"Starts at 00:00:02.000, the key frame before 00:00:02.500"_s))
+        << avi.Err.toStdString();
+    const QString aviOut = dir.Path(u"avi/gop.avi"_s);
+    EXPECT_EQ(FrameCount(aviOut), 100);
+    const QString sound =
+        EncoderSays({u"-i"_s, aviOut, u"-map"_s, u"0:a:0"_s, u"-f"_s, u"null"_s, u"-"_s},
+                    u"time=(\\d+:\\d+:[0-9.]+)"_s);
+    EXPECT_NEAR(double(ParseTimeMs(sound).value_or(0)), 4000, 60) << sound.toStdString();
+
     // With no part it is a change of container: every frame, nothing said.
     const TProcessResult whole = RunProgram(
         Cli, {u"convert"_s, u"--copy"_s, u"--output-dir"_s, dir.Path(u"whole"_s), source});

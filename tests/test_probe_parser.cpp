@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "encoding/ArgumentBuilder.h"
 #include "filelist/ProbeParser.h"
 
 #include <QFile>
@@ -168,6 +169,21 @@ TEST_P(ProbeParserTest, RecordedEncoderOutput) {
     const TVideoFileInfo mp4 = Parse(Fixture("ffmpeg_probe_mp4.txt"));
     EXPECT_EQ(mp4.VideoStreams[0].Width, 0); // the comma inside yuv420p(tv, bt709, ...) shifts
     EXPECT_EQ(mp4.AudioStreams[0].Bitrate, 97);
+    EXPECT_EQ(mp4.Rotation, 0);
+
+    // A phone's video: its picture turned by players, and its recording date.
+    const TVideoFileInfo phone = Parse(Fixture("ffmpeg_probe_rotated.txt"));
+    EXPECT_EQ(phone.Rotation, 90);
+    EXPECT_EQ(phone.CreationTime, u"2022-03-04T05:06:07.000000Z");
+    EXPECT_EQ(UprightSize(phone), QSize(120, 160));
+    TVideoFileInfo turned = phone;
+    turned.Rotation = -180;
+    EXPECT_EQ(UprightSize(turned), QSize(160, 120));
+    // Side data under another stream than the first video's is not its turn.
+    QStringList lines = Fixture("ffmpeg_probe_rotated.txt");
+    lines.move(lines.indexOf(u"      displaymatrix: rotation of 90.00 degrees"_s),
+               lines.size() - 1);
+    EXPECT_EQ(Parse(lines).Rotation, 0);
 }
 
 TEST_P(ProbeParserTest, StreamLimits) {

@@ -309,6 +309,8 @@ int RunCommand(const QCommandLineParser& parser) {
                 Err() << "zorvane-cli command: " << TerminalText(problem) << '\n';
                 return 1;
             }
+        if (const QString lost = CopyRotationWarning(settings, info, strings); !lost.isEmpty())
+            Err() << "zorvane-cli command: " << TerminalText(lost) << '\n';
     }
     TStderrWarnings warnings;
     TBuilderEnvironment environment = MakeBuilderEnvironment(

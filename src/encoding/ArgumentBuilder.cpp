@@ -82,6 +82,12 @@ int RoundToMultiple(int value, int step) {
     return step * int(RoundHalfEven(double(value) / step));
 }
 
+QSize UprightSize(const TVideoFileInfo& info) {
+    const TVideoStreamInfo& v = info.VideoStreams[0];
+    return std::abs(info.Rotation) % 180 == 90 ? QSize(v.Height, v.Width)
+                                               : QSize(v.Width, v.Height);
+}
+
 void ParseResolutionText(const QString& entry, const TVideoFileInfo& info, int* width,
                          int* height) {
     int w = 2;
@@ -100,8 +106,9 @@ void ParseResolutionText(const QString& entry, const TVideoFileInfo& info, int* 
     if (const qsizetype percent = text.indexOf(u'%'); percent >= 0) {
         int p = 0;
         if (TryStrToInt(text.left(percent), &p)) {
-            w = Even(RoundToI32(p * double(info.VideoStreams[0].Width) / 100));
-            h = Even(RoundToI32(p * double(info.VideoStreams[0].Height) / 100));
+            const QSize upright = UprightSize(info);
+            w = Even(RoundToI32(p * double(upright.width()) / 100));
+            h = Even(RoundToI32(p * double(upright.height()) / 100));
         }
     }
     *width = RoundToMultiple(w, 8);
@@ -210,8 +217,8 @@ bool TArgumentBuilder::AppendVideoBitrate(QString& v, const QString& typed, doub
         v += QStringLiteral(" -b:v ") + typed + u'k';
         return true;
     }
-    int w = Even(Video().Width);
-    int h = Even(Video().Height);
+    int w = Even(UprightSize(Info).width());
+    int h = Even(UprightSize(Info).height());
     if (Resolution() == 1) {
         w = S.Advanced.ResWidth;
         h = S.Advanced.ResHeight;
@@ -542,8 +549,8 @@ QStringList TArgumentBuilder::VideoFilterChain() const {
     if (GeometryEnabled(S)) {
         if (adv.CropTop + adv.CropBottom + adv.CropLeft + adv.CropRight > 0)
             chain << QStringLiteral("crop=%1:%2:%3:%4")
-                         .arg(Video().Width - adv.CropLeft - adv.CropRight)
-                         .arg(Video().Height - adv.CropTop - adv.CropBottom)
+                         .arg(UprightSize(Info).width() - adv.CropLeft - adv.CropRight)
+                         .arg(UprightSize(Info).height() - adv.CropTop - adv.CropBottom)
                          .arg(adv.CropLeft)
                          .arg(adv.CropTop);
         if (Resolution() == 1) {
@@ -597,8 +604,8 @@ QStringList TArgumentBuilder::VideoFilterChain() const {
 }
 
 std::optional<QSize> TArgumentBuilder::EvenFrameSize() const {
-    const int w = Video().Width;
-    const int h = Video().Height;
+    const int w = UprightSize(Info).width();
+    const int h = UprightSize(Info).height();
     if (Resolution() == 0 && ((w > 0 && w % 2 != 0) || (h > 0 && h % 2 != 0)))
         return QSize(Even(w), Even(h));
     return std::nullopt;
@@ -675,6 +682,14 @@ QString SoundOnlyProblem(const TEncoderSettings& s, const TVideoFileInfo& info,
                              OutputFormatIniName(s.OutputFormat));
 }
 
+QString CopyRotationWarning(const TEncoderSettings& s, const TVideoFileInfo& info,
+                            const TAppStrings& strings) {
+    if (!CopiesPicture(s) || info.Rotation == 0 || s.OutputFormat == TOutputFormat::MP4)
+        return {};
+    return FormatCatalogText(strings.Main.RotationLostInCopy, QString::number(info.Rotation),
+                             OutputFormatIniName(s.OutputFormat));
+}
+
 QString GetExt(const TEncoderSettings& settings, bool withDot) {
     const QString ext = OutputFormatIniName(settings.OutputFormat).toLower();
     return withDot ? u'.' + ext : ext;
@@ -685,6 +700,8 @@ bool H264Mode(const TEncoderSettings& settings) {
 }
 
 bool CopiesPicture(const TEncoderSettings& s) {
+    if (s.IsAvi())
+        return !s.Avi.DoNotCopyVideo && s.Avi.VideoCodec == vcCopy;
     return s.IsModern() && !s.Modern.DoNotCopyVideo && s.Modern.VideoCodec == mvCopy;
 }
 

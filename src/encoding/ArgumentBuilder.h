@@ -104,6 +104,11 @@ private:
 QString SoundOnlyProblem(const TEncoderSettings& settings, const TVideoFileInfo& info,
                          const TAppStrings& strings);
 
+// What a cut or change of container without encoding again loses of the file: the turn of a
+// phone's picture, which Matroska and WebM cannot carry. Empty when it loses nothing.
+QString CopyRotationWarning(const TEncoderSettings& settings, const TVideoFileInfo& info,
+                            const TAppStrings& strings);
+
 // The stored name of the format in lower case ("avi", "mp4", "opus", ...), with a leading dot
 // when asked.
 QString GetExt(const TEncoderSettings& settings, bool withDot);
@@ -111,8 +116,8 @@ QString GetExt(const TEncoderSettings& settings, bool withDot);
 // The argument strings of one file. `h264` is the one-pass form with " -preset:v faster ";
 // `pass` 1 or 2 gives the two-pass forms, 0 one pass.
 bool H264Mode(const TEncoderSettings& settings);
-// Whether the picture is copied as it is on the MP4 / MKV / WebM page: a cut then starts at a
-// key frame.
+// Whether the picture is copied as it is (the MP4 / MKV / WebM page, or the AVI page's "Copy"): a
+// cut then starts at a key frame, the sound with it.
 bool CopiesPicture(const TEncoderSettings& settings);
 // What stands between AdvParams and AddParams in a run: " ", " -preset:v faster ", and for
 // two passes "-pass N " after either.
@@ -132,6 +137,9 @@ QString CommandPreviewText(const TEncoderSettings& settings, const TArgumentPiec
 // Helpers.
 int GetProcessorCount();
 int RoundToMultiple(int value, int step);
+// The first video stream's picture as players show it: a picture turned by a quarter (phones
+// held upright) has its width and height swapped. The encoder turns it so before the filters.
+QSize UprightSize(const TVideoFileInfo& info);
 void ParseResolutionText(const QString& entry, const TVideoFileInfo& info, int* width, int* height);
 // Bitrates are 16-bit quantities: a result above 65535 is held at 65535.
 uint16_t CalcVideoBitrate(int width, int height, int fallback, double bitsPerPixel, double fps,

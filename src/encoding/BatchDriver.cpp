@@ -261,6 +261,8 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     }
     if (job.Job.Settings->IsSoundOnly())
         job.EstimatedFrames = 0; // no frames counted: the progress goes by the time written
+    if (const QString lost = CopyRotationWarning(*job.Job.Settings, info, Strings); !lost.isEmpty())
+        Warn(job.Job.Input + QStringLiteral(": ") + lost);
     if (const TMediaPart& part = job.Job.Part; !part.IsWhole()) {
         // A part that cannot be cut is said before the encoder starts, as the file's reason.
         if (const QString problem = PartProblem(part, job.Seconds, Strings); !problem.isEmpty()) {

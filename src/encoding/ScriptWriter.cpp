@@ -122,6 +122,8 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
             ++result.Skipped;
             continue;
         }
+        if (const QString lost = CopyRotationWarning(*job.Settings, info, strings); !lost.isEmpty())
+            result.Warnings.append(job.Input + QStringLiteral(": ") + lost);
         const TComposedJob composed = ComposeJob(job, info, environment, strings);
         result.Warnings.append(composed.Warnings);
         if (!composed.Ok || !WriteFile(script, job, int(i) + 1, composed, result.Warnings))

@@ -215,13 +215,23 @@ void ParseProbeOutput(const QStringList& lines, TVideoFileInfo& info) {
     // time and nothing else.
     static const QRegularExpression creation(QStringLiteral(
         "^\\s+creation_time\\s*:\\s*(\\d{4}-\\d\\d-\\d\\dT[0-9:.]+(?:Z|[+-][0-9:]+)?)\\s*$"));
+    // "displaymatrix: rotation of -90.00 degrees" among the side data of a stream.
+    static const QRegularExpression rotation(
+        QStringLiteral("^\\s+displaymatrix: rotation of (-?[0-9.]+) degrees"));
     int collected = 0;
+    bool inFirstVideo = false; // the lines under the first video stream's
+    bool videoSeen = false;
     for (const QString& line : lines) {
         if (collected == 0 && info.CreationTime.isEmpty())
             if (const QRegularExpressionMatch m = creation.match(line); m.hasMatch())
                 info.CreationTime = m.captured(1);
+        if (inFirstVideo)
+            if (const QRegularExpressionMatch m = rotation.match(line); m.hasMatch())
+                info.Rotation = int(std::lround(m.captured(1).toDouble()));
         ParseDurationLine(line, info);
         if (line.contains(u"Stream #") && !line.startsWith(u"Guess")) {
+            inFirstVideo = !videoSeen && line.contains(u"Video:");
+            videoSeen = videoSeen || inFirstVideo;
             ++collected;
             if (collected <= MaxStreamLines - 1)
                 info.StreamsStr[size_t(collected - 1)] = {true, line.trimmed()};

@@ -93,6 +93,9 @@ struct TVideoFileGeneral {
     // When the source was recorded, as its container says (the encoder's "creation_time",
     // ISO 8601); empty when it says nothing.
     QString CreationTime;
+    // How far players turn the first video stream's picture (degrees, counter-clockwise; a
+    // phone held upright records 90 or -90); 0 when nothing says.
+    int Rotation = 0;
     QString MediaInfoFull;
     TMediaInfoFailure MediaInfoFailure = TMediaInfoFailure::None;
     int32_t MediaInfoFailureValue = 0;
