@@ -5,6 +5,7 @@
 #include "core/DisplayFormats.h"
 #include "encoding/BatchDriver.h"
 #include "encoding/BatchPreflight.h"
+#include "encoding/EncoderCaps.h"
 #include "encoding/ScriptWriter.h"
 #include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
@@ -966,6 +967,52 @@ TEST_F(BatchTest, TheChecksBeforeABatch) {
     EXPECT_TRUE(CheckBatch(sound, Strings).Problem.contains(u"libopus"_s));
     sound.Settings.SoundOnly.CopyAudio = true;
     EXPECT_EQ(CheckBatch(sound, Strings).Problem, QString());
+}
+
+// The encoder's list is asked for only where an encoder runs that it may lack: a copy of every
+// stream (a change of container in seconds) asks nothing.
+TEST(BatchPreflight, TheEncodersListIsAskedOnlyWhereAnEncoderRuns) {
+    const TAppStrings strings;
+    const struct {
+        const char* Case;
+        std::function<void(TEncoderSettings&)> Set;
+        bool Needed;
+    } cases[] = {
+        {"AVI", [](TEncoderSettings&) {}, false},
+        {"MP4 H.264", [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat::MP4; }, true},
+        {"MKV copies both",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MKV;
+             s.Modern.VideoCodec = mvCopy;
+             s.Modern.AudioCodec = maCopy;
+         },
+         false},
+        {"MKV copies the picture, encodes the sound",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MKV;
+             s.Modern.VideoCodec = mvCopy;
+         },
+         true},
+        {"MKV copies the picture, no sound",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MKV;
+             s.Modern.VideoCodec = mvCopy;
+             s.Audio.DoNotCopyAudio = true;
+         },
+         false},
+        {"MP3", [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat::MP3; }, true},
+        {"M4A copied",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::M4A;
+             s.SoundOnly.CopyAudio = true;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        TEncoderSettings s = DefaultEncoderSettings(strings);
+        c.Set(s);
+        EXPECT_EQ(SettingsNeedEncoderList(s), c.Needed) << c.Case;
+    }
 }
 
 // The encoder's own last lines stand in for describing the output again.

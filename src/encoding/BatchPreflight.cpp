@@ -20,7 +20,7 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
     TBatchPreflight result;
     const TEncoderSettings& settings = request.Settings;
     // The encoder is asked only for the formats that need its list.
-    if (request.CheckEncoders && (settings.IsModern() || settings.IsSoundOnly())) {
+    if (request.CheckEncoders && SettingsNeedEncoderList(settings)) {
         result.Encoders = request.Encoders.Known ? request.Encoders : EncodersOf(request.FFmpeg);
         if (const QString problem = ModernSettingsProblem(settings, result.Encoders, strings);
             !problem.isEmpty()) {

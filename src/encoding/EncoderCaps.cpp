@@ -77,6 +77,16 @@ QString ModernAudioCodecUnavailable(TOutputFormat format, int codec, const TEnco
     return {};
 }
 
+bool SettingsNeedEncoderList(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return !s.SoundOnly.CopyAudio;
+    if (!s.IsModern())
+        return false;
+    const TModernSettings& m = s.Modern;
+    return (!m.DoNotCopyVideo && m.VideoCodec != mvCopy) ||
+           (!s.Audio.DoNotCopyAudio && m.AudioCodec != maCopy);
+}
+
 QString ModernSettingsProblem(const TEncoderSettings& s, const TEncoderList& encoders,
                               const TAppStrings& strings) {
     if (s.IsSoundOnly()) {

@@ -26,6 +26,9 @@ TEncoderList EncodersOf(const QString& ffmpegExe);
 QString AacEncoderFor(const QString& ffmpegExe);
 QString AacEncoderFor(const TEncoderList& encoders);
 
+// Whether the settings run an encoder the encoder program may lack (MP4, MKV, WebM and the sound
+// alone, unless they copy every stream they write): only then is its list asked for.
+bool SettingsNeedEncoderList(const TEncoderSettings& s);
 // Why the MP4, MKV, WebM or sound-only settings cannot run with this encoder program: the
 // container cannot hold a chosen codec, or the program lacks its encoder. Empty when they can
 // (and for AVI and MPG).

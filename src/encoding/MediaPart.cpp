@@ -112,24 +112,39 @@ QString PartLengthArguments(const TMediaPart& part) {
 
 std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input,
                                          qint64 ms) {
+    // The packets of the first video stream up to the time, as they are stored (nothing is
+    // decoded): a line per packet with its times, and "F=0x.." where its flags are not just
+    // "key". A cut without encoding again starts at such a packet, as the container marks it.
     QStringList lines;
     try {
         RunConsoleProcess(ffmpegExe,
-                          QStringLiteral("-hide_banner -nostats -skip_frame nokey -t %1 -i ")
+                          QStringLiteral("-hide_banner -nostats -t %1 -i ")
                                   .arg(double(ms + 1) / 1000, 0, 'f', 3) +
                               QuoteArgument(input) +
-                              QStringLiteral(" -map 0:v:0 -vf showinfo -f null -"),
+                              QStringLiteral(" -map 0:v:0 -c copy -f framecrc -"),
                           &lines, {}, {20000});
     } catch (const EOSError&) {
         return std::nullopt;
     }
-    static const QRegularExpression time(QStringLiteral("pts_time:(-?[0-9.]+)"));
+    static const QRegularExpression timeBase(QStringLiteral("^#tb 0: (\\d+)/(\\d+)"));
+    static const QRegularExpression packet(
+        QStringLiteral("^0,\\s*-?\\d+,\\s*(-?\\d+),[^F]*(?:F=0x([0-9A-Fa-f]+))?"));
+    qint64 num = 0;
+    qint64 den = 0;
     std::optional<qint64> found;
     for (const QString& line : lines) {
-        const QRegularExpressionMatch m = time.match(line);
-        if (!m.hasMatch())
+        if (const QRegularExpressionMatch m = timeBase.match(line); m.hasMatch()) {
+            num = m.captured(1).toLongLong();
+            den = m.captured(2).toLongLong();
             continue;
-        const qint64 at = qint64(std::floor(m.captured(1).toDouble() * 1000 + 0.5));
+        }
+        const QRegularExpressionMatch m = packet.match(line);
+        if (!m.hasMatch() || den <= 0)
+            continue;
+        if (m.hasCaptured(2) && (m.captured(2).toULongLong(nullptr, 16) & 1) == 0)
+            continue; // not a key frame
+        const qint64 at = qint64(std::floor(
+            double(m.captured(1).toLongLong()) * double(num) * 1000.0 / double(den) + 0.5));
         if (at <= ms && (!found || at > *found))
             found = std::max<qint64>(at, 0);
     }

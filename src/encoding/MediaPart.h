@@ -43,6 +43,6 @@ QString PartSeekArguments(const TMediaPart& part);
 QString PartLengthArguments(const TMediaPart& part);
 
 // The time of the last key frame of the first video stream at or before `ms` (a cut without
-// encoding can start only there), as the encoder finds it decoding the key frames alone; nothing
-// when it finds none.
+// encoding can start only there), as the container marks its packets (read, not decoded);
+// nothing when it marks none.
 std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input, qint64 ms);

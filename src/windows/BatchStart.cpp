@@ -95,8 +95,8 @@ bool TBatchController::StartFromList(const QString& scriptFileName) {
     QList<int> modelRows;
     const TBatchRequest request = RequestFromList(modelRows);
     const bool asksEncoder =
-        !request.Encoders.Known && (request.Settings.IsModern() || request.Settings.IsSoundOnly() ||
-                                    UsesAacRow(request.Settings));
+        !request.Encoders.Known &&
+        (SettingsNeedEncoderList(request.Settings) || UsesAacRow(request.Settings));
     if (!asksEncoder)
         return Proceed(request, modelRows, CheckBatch(request, Strings), scriptFileName);
     // The encoder's list is not known yet: it is asked off the window's thread, which stays
