@@ -204,6 +204,33 @@ TEST_F(FormMainTest, TheModernPageFollowsTheContainerAndTheEncoder) {
     EXPECT_EQ(preset->currentText(), u"slow");
 }
 
+// "Copy (no re-encoding)" copies the picture and the sound at once; off again, the container's
+// own codecs; WebM, which holds no copy, has it greyed.
+TEST_F(FormMainTest, CopyWithoutEncodingSetsBothCodecs) {
+    auto form = Open();
+    const TEncoderSettings& s = form->SettingsModel().Current();
+    Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(2);
+    auto* copy = Control<QCheckBox>(*form, "chModernCopy");
+    EXPECT_EQ(copy->text(), u"Copy (no re-encoding)");
+    EXPECT_FALSE(copy->isChecked());
+    copy->click();
+    EXPECT_EQ(s.Modern.VideoCodec, mvCopy);
+    EXPECT_EQ(s.Modern.AudioCodec, maCopy);
+    EXPECT_EQ(Control<QComboBox>(*form, "cbModernVideoCodec")->currentIndex(), int(mvCopy));
+    EXPECT_EQ(Control<QComboBox>(*form, "cbModernAudioCodec")->currentIndex(), int(maCopy));
+    EXPECT_FALSE(Control<QComboBox>(*form, "cbModernPreset")->isEnabled());
+    // Another codec chosen by hand: no longer a copy of both.
+    Control<QComboBox>(*form, "cbModernAudioCodec")->setCurrentIndex(maAac);
+    EXPECT_FALSE(copy->isChecked());
+    copy->click();
+    EXPECT_TRUE(copy->isChecked());
+    copy->click();
+    EXPECT_EQ(s.Modern.VideoCodec, mvH264);
+    EXPECT_EQ(s.Modern.AudioCodec, maAac);
+    Control<QComboBox>(*form, "cbModernContainer")->setCurrentIndex(2); // WebM
+    EXPECT_FALSE(copy->isEnabled());
+}
+
 // The sound-only page: its format is the output's, the audio panel names the codec it writes
 // and offers what that codec takes; "Copy" leaves nothing to set and no volume.
 TEST_F(FormMainTest, TheSoundOnlyPageSetsTheFormatAndTheAudioPanel) {

@@ -296,6 +296,24 @@ void FitModernCodecsToContainer(TEncoderSettings& s) {
         s.Modern.AudioCodec = webm ? maOpus : maAac;
 }
 
+bool CopiesEveryStream(const TEncoderSettings& s) {
+    return s.Modern.VideoCodec == mvCopy && s.Modern.AudioCodec == maCopy;
+}
+
+void SetCopyEveryStream(TEncoderSettings& s, bool copy) {
+    TModernSettings& m = s.Modern;
+    if (copy) {
+        m.VideoCodec = mvCopy;
+        m.AudioCodec = maCopy;
+        m.DoNotCopyVideo = false;
+        m.Video2Pass = false;
+        return;
+    }
+    const bool webm = s.OutputFormat == TOutputFormat::WEBM;
+    m.VideoCodec = webm ? mvVP9 : mvH264;
+    m.AudioCodec = webm ? maOpus : maAac;
+}
+
 bool UsesAacRow(const TEncoderSettings& s) {
     if (s.IsSoundOnly())
         return s.OutputFormat == TOutputFormat::M4A && !s.SoundOnly.CopyAudio;

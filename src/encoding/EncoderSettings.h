@@ -150,6 +150,11 @@ bool ModernTwoPassPossible(const TModernSettings& m);
 // Codecs of the modern page that the chosen container cannot hold become its first that it can
 // (MP4 and Matroska H.264 and AAC, WebM VP9 and Opus); other formats stay as they are.
 void FitModernCodecsToContainer(TEncoderSettings& s);
+// "Copy (no re-encoding)" on the modern page: the picture and the sound both copied as they are.
+// Turning it off gives the container's own codecs (H.264 and AAC; WebM, which holds no copy,
+// VP9 and Opus).
+bool CopiesEveryStream(const TEncoderSettings& s);
+void SetCopyEveryStream(TEncoderSettings& s, bool copy);
 // Whether the audio is written by the AAC row of the page in force (whose encoder depends on
 // the encoder program).
 bool UsesAacRow(const TEncoderSettings& s);

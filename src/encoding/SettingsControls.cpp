@@ -242,6 +242,7 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     v.cbModernRateControl = v.cbModernQuality = v.cbModernVideoBitrate = v.cbModernPreset =
         v.cbModernVideoFPS = v.cbModernVideoAspect = encodes;
     v.chModernVideo2Pass = ModernTwoPassPossible(m);
+    v.chModernCopy = ContainerTakesVideo(s.OutputFormat, mvCopy) || !s.IsModern();
     au.cbModernAudioCodec = !s.Audio.DoNotCopyAudio;
 
     v.AviVideoThreadsShown = s.Avi.VideoCodec == vcH264;

@@ -51,7 +51,8 @@ struct TVideoControlStates {
          lblMpgInfo = true, chMpgVideo2Pass = true, cbMpgVideoBitrate = true, cbMpgVideoFPS = true,
          cbMpegVersion = true, cbModernVideoCodec = true, cbModernRateControl = true,
          cbModernQuality = true, cbModernVideoBitrate = true, cbModernPreset = true,
-         cbModernVideoFPS = true, cbModernVideoAspect = true, chModernVideo2Pass = true;
+         cbModernVideoFPS = true, cbModernVideoAspect = true, chModernVideo2Pass = true,
+         chModernCopy = true;
     bool AviVideoThreadsShown = true; // the H.264 threads list and its label
     bool ModernQualityShown = true;   // constant quality, or else
     bool ModernVideoBitrateShown = true;

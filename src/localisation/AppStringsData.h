@@ -193,6 +193,7 @@
     X(btnWholeFile, u"btnWholeFile", u"Whole file") \
     X(PreviewPart, u"PreviewPart", u"Part: %s to %s") \
     X(RotationLostInCopy, u"RotationLostInCopy", u"Players turn its picture by %s degrees; %s cannot keep that without encoding again, so the copy plays unturned (MP4 keeps it).") \
+    X(chModernCopy, u"chModernCopy", u"Copy (no re-encoding)") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \

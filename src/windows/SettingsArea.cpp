@@ -72,6 +72,14 @@ TSettingsArea::TSettingsArea(const TAppStrings& strings, TEncoderSettingsModel& 
             });
         });
     }
+    connect(Video_, &TVideoPanel::CopyEveryStreamToggled, this, [this](bool copy) {
+        Guarded(this, [&] {
+            TEncoderSettings settings = Model.Current();
+            SetCopyEveryStream(settings, copy);
+            Apply(settings);
+            Q_EMIT Edited();
+        });
+    });
     secondaries.Follow(Profile_);
     connect(Header, &QToolButton::toggled, this, [this, body](bool expanded) {
         body->setVisible(expanded);

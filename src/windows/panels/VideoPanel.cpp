@@ -48,6 +48,8 @@ TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent)
     cbModernVideoAspect->addItems(AviVideoAspectItems(strings));
     WatchEdits();
     connect(pcVideoFormat, &QTabWidget::currentChanged, this, &TSettingsPanel::Edited);
+    disconnect(chModernCopy, &QAbstractButton::toggled, this, &TSettingsPanel::Edited);
+    connect(chModernCopy, &QCheckBox::clicked, this, &TVideoPanel::CopyEveryStreamToggled);
 }
 
 QWidget* TVideoPanel::NewAviPage() {
@@ -126,8 +128,14 @@ QWidget* TVideoPanel::NewModernPage() {
     lblModernVideoAspect = NewLabel(page, "lblModernVideoAspect");
     // As many rows as the AVI page: the constant quality and the bit rate share one (the list
     // before them tells which is in force), the frame rate and the aspect another.
+    // Both codecs at once, beside the container: not one of the page's edits, it asks for the
+    // two codecs to change together.
+    chModernCopy = Named(new QCheckBox(page), "chModernCopy");
+    auto* container = new QHBoxLayout;
+    container->addWidget(cbModernContainer, 1);
+    container->addWidget(chModernCopy);
     grid->addWidget(NewLabel(page, "lblModernContainer"), 0, 0);
-    grid->addWidget(cbModernContainer, 0, 1);
+    grid->addLayout(container, 0, 1);
     grid->addWidget(lblModernVideoCodec, 1, 0);
     grid->addWidget(cbModernVideoCodec, 1, 1);
     grid->addWidget(cbModernRateControl, 2, 0);
@@ -277,6 +285,7 @@ void TVideoPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings& stri
     // greyed.
     const QSignalBlocker quiet(cbModernVideoCodec);
     cbModernVideoCodec->setCurrentIndex(m.VideoCodec);
+    chModernCopy->setChecked(CopiesEveryStream(s));
     const TOutputFormat format =
         s.IsModern() ? s.OutputFormat : ModernFormatAt(cbModernContainer->currentIndex());
     for (int i = 0; i < cbModernVideoCodec->count(); ++i)
@@ -306,6 +315,7 @@ void TVideoPanel::ApplyStates(const TEncoderControlStates& states) {
     cbModernVideoFPS->setEnabled(on.cbModernVideoFPS);
     cbModernVideoAspect->setEnabled(on.cbModernVideoAspect);
     chModernVideo2Pass->setEnabled(on.chModernVideo2Pass);
+    chModernCopy->setEnabled(on.chModernCopy);
     cbAviVideoThreads->setVisible(on.AviVideoThreadsShown);
     lblAviVideoThreads->setVisible(on.AviVideoThreadsShown);
     cbModernQuality->setVisible(on.ModernQualityShown);

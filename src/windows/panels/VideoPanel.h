@@ -26,6 +26,10 @@ public:
 
     QTabWidget* pcVideoFormat;
 
+Q_SIGNALS:
+    // "Copy (no re-encoding)" turned on or off: both codecs change at once.
+    void CopyEveryStreamToggled(bool copy);
+
 private:
     QWidget* NewAviPage();
     QWidget* NewMpgPage();
@@ -59,6 +63,7 @@ private:
     QComboBox* cbModernVideoAspect;
     QCheckBox* chModernVideo2Pass;
     QCheckBox* chModernVideoDontCopy;
+    QCheckBox* chModernCopy;
     QComboBox* cbSoundOnlyFormat;
     QCheckBox* chSoundOnlyCopy;
     // Labels whose texts are the AVI page's.
