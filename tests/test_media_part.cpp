@@ -148,11 +148,37 @@ TEST(MediaPart, ThePartStandsAroundTheInput) {
                     .startsWith(u"-y -i \"/in.flv\" -t 1.04 -c:v"_s));
     EXPECT_TRUE(ArgumentString(p, u"/in.flv"_s, u"/out.avi"_s, false, 0, {61000, std::nullopt})
                     .startsWith(u"-y -ss 61 -i \"/in.flv\" -c:v"_s));
+
+    // An input without an index of its key frames is sought earlier and decoded the rest of the
+    // way: its seek can land between key frames, and the pictures up to the next would be lost.
+    const TAppStrings strings;
+    const TEncoderSettings s = DefaultEncoderSettings(strings);
+    TVideoFileInfo ts;
+    ts.FileName = u"/in.mts"_s;
+    const TMediaPart late{20000, 24000};
+    EXPECT_EQ(PartLeadMs(s, ts, late), 15000);
+    ts.Format = u"MPEG-4"_s;
+    EXPECT_EQ(PartLeadMs(s, ts, late), 0); // MediaInfo's word over the name
+    ts.Format = u"MPEG-PS"_s;
+    EXPECT_EQ(PartLeadMs(s, ts, {3000, {}}), 3000);
+    EXPECT_EQ(PartLeadMs(s, ts, {0, 5000}), 0);
+    TMediaPart led = late;
+    led.LeadMs = PartLeadMs(s, ts, late);
+    EXPECT_TRUE(ArgumentString(p, u"/in.mts"_s, u"/out.avi"_s, false, 0, led)
+                    .startsWith(u"-y -ss 5 -i \"/in.mts\" -ss 15 -t 4 -c:v"_s));
+    led = {3000, {}, 3000};
+    EXPECT_TRUE(ArgumentString(p, u"/in.mts"_s, u"/out.avi"_s, false, 0, led)
+                    .startsWith(u"-y -i \"/in.mts\" -ss 3 -c:v"_s));
+    TEncoderSettings copy = s;
+    copy.OutputFormat = TOutputFormat::MKV;
+    copy.Modern.VideoCodec = mvCopy;
+    EXPECT_EQ(PartLeadMs(copy, ts, late), 0); // a copy starts at a key frame anyway
 }
 
 // Parts starting and ending off a whole second, of a 25 and a 29.97 fps source, in AVI (two
 // passes) and MP4: the frame count exact to one frame, the first picture the source's at the
-// start (closer to it than to its neighbours), sound and picture starting together.
+// start (above 40 dB against it, and far from its neighbours), sound and picture starting
+// together.
 TEST(MediaPart, APartOffWholeSecondsIsCutToTheFrame) {
     TScratchDir dir;
     const struct {
@@ -160,18 +186,26 @@ TEST(MediaPart, APartOffWholeSecondsIsCutToTheFrame) {
         double Fps;
         const char* Format;
         bool TwoPass;
-    } cases[] = {{"25", 25.0, "mp4", false},
-                 {"30000/1001", 30000.0 / 1001, "mp4", false},
-                 {"25", 25.0, "avi", true}};
+        bool Ts; // an MPEG transport stream, whose times start at 1.4 s, not 0
+    } cases[] = {{"25", 25.0, "mp4", false, false},
+                 {"30000/1001", 30000.0 / 1001, "mp4", false, false},
+                 {"25", 25.0, "avi", true, false},
+                 {"25", 25.0, "mp4", false, true}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Rate) + " " + c.Format);
         const QString folder = dir.Path(QString::number(++n));
         QDir().mkpath(folder);
-        const QString source = folder + u"/source.mkv"_s;
+        const QString source = folder + (c.Ts ? u"/source.ts"_s : u"/source.mkv"_s);
+        // Each picture a flat grey of its own (37 levels from its neighbours): a picture tells
+        // which of the source's it is.
         MakeSource(
-            source, u"testsrc=size=320x240:rate=%1:duration=6"_s.arg(QLatin1StringView(c.Rate)),
-            u"sine=frequency=500:duration=6"_s, {u"-c:v"_s, u"ffv1"_s, u"-c:a"_s, u"flac"_s});
+            source,
+            u"color=c=gray:size=320x240:rate=%1:duration=6,"
+            u"geq=lum=mod(N*37\\,256):cb=128:cr=128"_s.arg(QLatin1StringView(c.Rate)),
+            u"sine=frequency=500:duration=6"_s,
+            c.Ts ? QStringList{u"-c:v"_s, u"mpeg2video"_s, u"-q:v"_s, u"1"_s, u"-c:a"_s, u"mp2"_s}
+                 : QStringList{u"-c:v"_s, u"ffv1"_s, u"-c:a"_s, u"flac"_s});
         QStringList args{u"convert"_s,
                          u"--format"_s,
                          QLatin1StringView(c.Format).toString(),
@@ -198,9 +232,13 @@ TEST(MediaPart, APartOffWholeSecondsIsCutToTheFrame) {
         const double at = Psnr(out0, Picture(source, first, folder + u"/at.png"_s));
         const double before = Psnr(out0, Picture(source, first - 1, folder + u"/before.png"_s));
         const double after = Psnr(out0, Picture(source, first + 1, folder + u"/after.png"_s));
-        EXPECT_GT(at, before);
-        EXPECT_GT(at, after);
-        EXPECT_GT(at, 25.0);
+        std::printf(
+            "%s %s%s: first picture %.1f dB against the source's at the start, %.1f before, "
+            "%.1f after\n",
+            c.Rate, c.Format, c.Ts ? " from a transport stream" : "", at, before, after);
+        EXPECT_GT(at, 40.0);
+        EXPECT_LT(before, at - 10);
+        EXPECT_LT(after, at - 10);
         TVideoFileInfo info;
         GetVideoFileInfo(output, SystemFFmpeg(), SystemMediaInfo(), info);
         ASSERT_GE(info.AudioStreams.size(), 1u);

@@ -309,6 +309,7 @@ int RunCommand(const QCommandLineParser& parser) {
                 Err() << "zorvane-cli command: " << TerminalText(problem) << '\n';
                 return 1;
             }
+        part.LeadMs = PartLeadMs(settings, info, part);
         if (const QString lost = CopyRotationWarning(settings, info, strings); !lost.isEmpty())
             Err() << "zorvane-cli command: " << TerminalText(lost) << '\n';
     }

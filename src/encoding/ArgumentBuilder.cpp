@@ -682,6 +682,23 @@ QString SoundOnlyProblem(const TEncoderSettings& s, const TVideoFileInfo& info,
                              OutputFormatIniName(s.OutputFormat));
 }
 
+qint64 PartLeadMs(const TEncoderSettings& s, const TVideoFileInfo& info, const TMediaPart& part) {
+    if (part.StartMs <= 0 || CopiesPicture(s))
+        return 0;
+    // MediaInfo's names of the containers, and the names such files have when it is not asked.
+    static const QStringList formats = {u"MPEG-TS"_s,    u"BDAV"_s, u"MPEG-PS"_s,
+                                        u"MPEG Video"_s, u"AVC"_s,  u"HEVC"_s};
+    static const QStringList extensions = {u"ts"_s,   u"m2ts"_s, u"mts"_s,  u"tp"_s,  u"trp"_s,
+                                           u"mpg"_s,  u"mpeg"_s, u"vob"_s,  u"m2v"_s, u"mpv"_s,
+                                           u"h264"_s, u"264"_s,  u"hevc"_s, u"265"_s};
+    const QString extension = info.FileName.section(u'.', -1).toLower();
+    if (!formats.contains(info.Format.trimmed(), Qt::CaseInsensitive) &&
+        !(info.Format.isEmpty() && extensions.contains(extension)))
+        return 0;
+    // Longer than the key frame distance of common encoders (x264's at 25 fps: 10 s).
+    return std::min<qint64>(part.StartMs, 15000);
+}
+
 QString CopyRotationWarning(const TEncoderSettings& s, const TVideoFileInfo& info,
                             const TAppStrings& strings) {
     if (!CopiesPicture(s) || info.Rotation == 0 || s.OutputFormat == TOutputFormat::MP4)

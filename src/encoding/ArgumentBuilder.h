@@ -104,6 +104,13 @@ private:
 QString SoundOnlyProblem(const TEncoderSettings& settings, const TVideoFileInfo& info,
                          const TAppStrings& strings);
 
+// How long before a part's start the encoder decodes and drops, so that its first picture is
+// the one at the start: for an input without an index of its key frames (MPEG transport and
+// program streams, raw video), whose seek can land between key frames; nothing for a copy,
+// which starts at a key frame anyway, and for inputs that seek to their key frames.
+qint64 PartLeadMs(const TEncoderSettings& settings, const TVideoFileInfo& info,
+                  const TMediaPart& part);
+
 // What a cut or change of container without encoding again loses of the file: the turn of a
 // phone's picture, which Matroska and WebM cannot carry. Empty when it loses nothing.
 QString CopyRotationWarning(const TEncoderSettings& settings, const TVideoFileInfo& info,

@@ -289,6 +289,7 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
             job.Expected.Seconds = seconds;
         job.Seconds = seconds;
     }
+    job.Job.Part.LeadMs = PartLeadMs(*job.Job.Settings, info, job.Job.Part);
     // Made again for every file, should it have gone meanwhile.
     if (!MakeOutputFolder())
         return Abandon(index, QString());

@@ -4,6 +4,7 @@
 #include "localisation/AppStrings.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,13 +102,15 @@ double PartSeconds(const TMediaPart& part, double fileSeconds) {
 }
 
 QString PartSeekArguments(const TMediaPart& part) {
-    return part.StartMs > 0 ? QStringLiteral("-ss ") + SecondsArgument(part.StartMs) + u' '
-                            : QString();
+    const qint64 seek = part.StartMs - std::clamp<qint64>(part.LeadMs, 0, part.StartMs);
+    return seek > 0 ? QStringLiteral("-ss ") + SecondsArgument(seek) + u' ' : QString();
 }
 
 QString PartLengthArguments(const TMediaPart& part) {
-    return part.EndMs ? QStringLiteral("-t ") + SecondsArgument(*part.EndMs - part.StartMs) + u' '
-                      : QString();
+    const qint64 lead = std::clamp<qint64>(part.LeadMs, 0, part.StartMs);
+    return (lead > 0 ? QStringLiteral("-ss ") + SecondsArgument(lead) + u' ' : QString()) +
+           (part.EndMs ? QStringLiteral("-t ") + SecondsArgument(*part.EndMs - part.StartMs) + u' '
+                       : QString());
 }
 
 std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input,

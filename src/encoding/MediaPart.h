@@ -11,8 +11,14 @@ struct TAppStrings;
 struct TMediaPart {
     qint64 StartMs = 0;
     std::optional<qint64> EndMs;
+    // Decoded before the start and dropped, for an input whose seek can land past the key frame
+    // it needs (no index of its key frames: transport and program streams); set for the input
+    // when its command line is made, not kept with the part.
+    qint64 LeadMs = 0;
     bool IsWhole() const { return StartMs == 0 && !EndMs; }
-    bool operator==(const TMediaPart&) const = default;
+    bool operator==(const TMediaPart& other) const {
+        return StartMs == other.StartMs && EndMs == other.EndMs;
+    }
 };
 
 // A time as users type it: seconds ("12", "2.5") or hours, minutes and seconds ("1:02:03.250",
@@ -38,7 +44,8 @@ double PartSeconds(const TMediaPart& part, double fileSeconds);
 
 // The encoder's options for the part: the seek before the input (the picture and the sound are
 // decoded from the key frame before the start and the first frame at or after the start comes
-// first, both streams alike) and the length after it. Empty for the whole file.
+// first, both streams alike) and the length after it; with a lead, the seek goes that much
+// earlier and the rest of the way after the input. Empty for the whole file.
 QString PartSeekArguments(const TMediaPart& part);
 QString PartLengthArguments(const TMediaPart& part);
 

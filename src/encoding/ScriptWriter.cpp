@@ -124,6 +124,7 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
         }
         if (const QString lost = CopyRotationWarning(*job.Settings, info, strings); !lost.isEmpty())
             result.Warnings.append(job.Input + QStringLiteral(": ") + lost);
+        job.Part.LeadMs = PartLeadMs(*job.Settings, info, job.Part);
         const TComposedJob composed = ComposeJob(job, info, environment, strings);
         result.Warnings.append(composed.Warnings);
         if (!composed.Ok || !WriteFile(script, job, int(i) + 1, composed, result.Warnings))
