@@ -229,6 +229,12 @@ TEST_F(ArgumentBuilderTest, Audio) {
               u"Audio sampling frequency: 44.1\r\nFrequency must be an integer value!");
     S.Audio.AudioSampling = u"22050"_s;
     EXPECT_EQ(Pieces().AParams, u"-b:a 128k -ar 22050 -async 1");
+    // A copied sound cannot pass through a filter: the volume is left out, not refused.
+    S.Audio.AudioCodec = acCopy;
+    S.Audio.Volume = 150;
+    EXPECT_EQ(Pieces().AParams, u"-async 1");
+    S.Audio.AudioCodec = acAuto;
+    S.Audio.Volume = 100;
 
     // Six source channels: AC-3, whose table row allows more.
     S = DefaultEncoderSettings(Strings);

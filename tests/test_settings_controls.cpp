@@ -120,7 +120,15 @@ TEST(SettingsControls, EnabledStatesFollowTheRules) {
         {"PCM", [](TEncoderSettings& s) { s.Audio.AudioCodec = acPcm; },
          L({"cbAudioSampling", "cbAudioChannels"}), L({"cbAudioBitrate"})},
         {"audio copy", [](TEncoderSettings& s) { s.Audio.AudioCodec = acCopy; },
-         L({"cbAudioCodec"}), L({"cbAudioBitrate", "cbAudioSampling", "cbAudioChannels"})},
+         L({"cbAudioCodec"}),
+         L({"cbAudioBitrate", "cbAudioSampling", "cbAudioChannels", "tbAudioVolume",
+            "lblAudioVolume"})},
+        {"modern audio copy",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MKV;
+             s.Modern.AudioCodec = maCopy;
+         },
+         L({"cbModernAudioCodec"}), L({"tbAudioVolume", "cbAudioBitrate"})},
         {"MPG PAL",
          [](TEncoderSettings& s) {
              s.OutputFormat = TOutputFormat::MPG;

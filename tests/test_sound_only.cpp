@@ -1,5 +1,5 @@
 // The sound alone, made by the real encoder: each format, its tags, a part, a copy, and a file
-// without sound.
+// without sound; and a copied sound beside the picture.
 
 #include "TestSupport.h"
 
@@ -184,4 +184,23 @@ TEST(SoundOnly, CopyWhereItFitsAndTheReasonWhereNot) {
     EXPECT_EQ(command.ExitCode, 1);
     EXPECT_TRUE(command.Err.contains(u"The file has no sound to take."_s))
         << command.Err.toStdString();
+}
+
+// A volume other than 1.00 with the sound copied (the AVI page's "Copy") converts, the sound's
+// packets as they were: no filter is asked of a stream that is not decoded.
+TEST(AudioCopy, AVolumeWithACopiedSoundConvertsUnfiltered) {
+    TScratchDir dir;
+    const QString source = dir.Path(u"clip.flv"_s);
+    ASSERT_TRUE(QFile::copy(MediaFile(u"clip.flv"_s), source));
+    const QString profile = dir.Path(u"copy.ini"_s);
+    WriteFile(profile, "[AUDIO]\nAudioCodec=COPY\nVolume=150\n[MODERN]\nAudioCodec=COPY\n");
+    for (const char* format : {"avi", "mpg", "mkv"}) {
+        SCOPED_TRACE(format);
+        const TProcessResult r = RunProgram(Cli, {u"convert"_s, u"--profile"_s, profile,
+                                                  u"--format"_s, QString::fromLatin1(format),
+                                                  u"--output-dir"_s, dir.Path(u"out"_s), source});
+        ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+        EXPECT_EQ(SoundPacketsMd5(dir.Path(u"out/clip."_s + QString::fromLatin1(format))),
+                  SoundPacketsMd5(source));
+    }
 }

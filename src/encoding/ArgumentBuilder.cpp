@@ -521,7 +521,8 @@ QString TArgumentBuilder::GetAudioParamsStr() const {
                 a += QStringLiteral(" -ac 2");
         }
     }
-    if (S.Audio.Volume != 100)
+    // A copied sound cannot be filtered: the encoder would refuse the whole file.
+    if (S.Audio.Volume != 100 && codec != acCopy)
         a += QStringLiteral(" -af volume=") + VolumeToStr(S.Audio.Volume);
     a += QStringLiteral(" -async 1");
     a.remove(u'"');

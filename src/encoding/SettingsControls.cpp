@@ -192,10 +192,13 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     ad.cbAudioTrackNo = ad.cbInterlacing = audio;
     au.cbAudioBitrate = audio && audioCodec != acPcm && audioCodec != acCopy;
     au.cbAudioSampling = au.cbAudioChannels = audio && audioCodec != acCopy;
+    // The volume is a filter, which a copied sound does not pass through.
+    au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = audio && audioCodec != acCopy;
     if (s.IsModern()) {
         // Their audio codec list is another (cbModernAudioCodec).
         const bool encoded = audio && s.Modern.AudioCodec != maCopy;
         au.cbAudioBitrate = au.cbAudioSampling = au.cbAudioChannels = encoded;
+        au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = encoded;
     }
     au.chAudioDontCopy = !(s.IsMpg() && !mpgCustom);
     if (s.IsSoundOnly()) {
