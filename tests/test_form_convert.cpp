@@ -24,8 +24,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -453,4 +455,21 @@ TEST_F(ConvertWindowTest, AWebMFileAndAMissingEncoder) {
     ASSERT_EQ(Warnings.size(), 1);
     EXPECT_TRUE(Warnings.at(0).startsWith(u"The settings need the libvpx-vp9 encoder"_s))
         << Warnings.at(0).toStdString();
+}
+
+// The sound alone from the window: its page's format, the output beside the input, and a
+// progress bar that the time written fills (no frames are counted).
+TEST_F(ConvertWindowTest, TheSoundAloneFromTheWindow) {
+    const QString a = Copy(u"detail.flv"_s, u"a.flv"_s);
+    Add({a});
+    Form->findChild<QTabWidget*>(u"pcVideoFormat"_s)->setCurrentIndex(3);
+    Form->findChild<QComboBox*>(u"cbSoundOnlyFormat"_s)->setCurrentIndex(2); // Opus
+    Convert();
+    EXPECT_EQ(Status(0), u"Done");
+    const QString output = Dir.Path(u"in/a.opus"_s);
+    ASSERT_TRUE(QFileInfo(output).size() > 0);
+    EXPECT_NEAR(MediaDuration(output), MediaDuration(a), 0.1);
+    auto* bar = Progress()->findChild<QProgressBar*>(u"pbFile"_s);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->value(), 100);
 }

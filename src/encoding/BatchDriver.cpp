@@ -105,6 +105,7 @@ void TBatchEngine::Start() {
     Pool->setMaxThreadCount(Config.SimultaneousConversions);
     const TEncoderSettings& first = *JobList.first().Job.Settings;
     Position.NoVideoOutput = first.DoNotCopyVideo() && !first.Audio.DoNotCopyAudio;
+    SoundAlone = first.IsSoundOnly();
     Outcome.Started = true;
     SaveQueueNow();
     Q_EMIT BatchStarted();

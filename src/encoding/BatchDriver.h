@@ -139,6 +139,8 @@ public:
     bool AbortRequested() const { return Aborting; }
     bool StopRequested() const { return StoppingAfter; }
     bool NoVideoOutput() const { return Position.NoVideoOutput; }
+    // A sound-only batch has its progress by the time written, and shows its bar.
+    bool ProgressBarShown() const { return !Position.NoVideoOutput || SoundAlone; }
     int FileCount() const { return Position.BatchFileCount; }
     int RunningCount() const { return Active; }
     int SimultaneousConversions() const { return Config.SimultaneousConversions; }
@@ -225,6 +227,7 @@ private:
     QSet<QString> BusyOutputs;                    // the outputs of the files under way
     QStringList PendingWarnings;
     TBatchPosition Position;
+    bool SoundAlone = false; // the batch takes the sound alone
     TBatchResult Outcome;
     QElapsedTimer Clock;
     QElapsedTimer PauseClock; // since the pause began

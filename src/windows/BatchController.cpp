@@ -101,7 +101,7 @@ bool TBatchController::Start(const QList<TJob>& jobs, const TBatchEngineConfig& 
     connect(e, &TBatchEngine::BatchStarted, this, [this] {
         Progress.show();
         Progress.raise();
-        Progress.SetProgressBarVisible(!Engine->NoVideoOutput());
+        Progress.SetProgressBarVisible(Engine->ProgressBarShown());
         Progress.ShowJobList(Engine->SimultaneousConversions() > 1);
         ShowControls();
         Overall->start();
