@@ -999,6 +999,7 @@ TEST_F(FormMainTest, TabFollowsTheReadingOrder) {
         u"cbAudioSampling"_s,
         u"cbAudioChannels"_s,
         u"tbAudioVolume"_s,
+        u"cbLoudness"_s,
         u"chAudioDontCopy"_s,
         u"edCropTop"_s,
         u"edCropBottom"_s,

@@ -63,6 +63,7 @@ TEncoderSettings Changed(const TAppStrings& strings) {
 void ExpectEqual(const TEncoderSettings& a, const TEncoderSettings& b) {
     EXPECT_EQ(a.OutputFormat, b.OutputFormat);
     EXPECT_EQ(a.SoundOnly.CopyAudio, b.SoundOnly.CopyAudio);
+    EXPECT_EQ(a.Loudness, b.Loudness);
     EXPECT_EQ(a.Avi.VideoCodec, b.Avi.VideoCodec);
     EXPECT_EQ(a.Avi.VideoBitrate, b.Avi.VideoBitrate);
     EXPECT_EQ(a.Avi.VideoFPS, b.Avi.VideoFPS);
@@ -193,8 +194,8 @@ TEST_F(ProfilesTest, ModernFormatsKeepOlderSectionsAsTheyWere) {
     EXPECT_EQ(odd.Modern.Quality, Strings.Main.Auto);
 }
 
-// The sound-only formats: a section after MODERN, only in profiles that use them; every other
-// profile is written as before.
+// The sound-only formats and the loudness: sections after MODERN, only in profiles that use
+// them; every other profile is written as before.
 TEST_F(ProfilesTest, SoundOnlyFormatsAddASectionOnlyWhereUsed) {
     for (const TOutputFormat format : SoundOnlyFormats) {
         TEncoderSettings s = Changed(Strings);
@@ -215,6 +216,20 @@ TEST_F(ProfilesTest, SoundOnlyFormatsAddASectionOnlyWhereUsed) {
     const QString file = Dir.Path(u"avi.ini"_s);
     ASSERT_TRUE(SaveProfile(avi, file, Strings));
     EXPECT_FALSE(ReadFile(file).contains("SOUNDONLY"));
+
+    // The loudness likewise; a profile that had it keeps its key, saying what it says now.
+    avi.Loudness = TLoudnessTarget::Podcast;
+    ASSERT_TRUE(SaveProfile(avi, file, Strings));
+    EXPECT_TRUE(ReadFile(file).contains("[LOUDNESS]\r\nTarget=-16"));
+    TEncoderSettings back = Defaults();
+    LoadProfile(back, file, Context);
+    EXPECT_EQ(back.Loudness, TLoudnessTarget::Podcast);
+    avi.Loudness = TLoudnessTarget::Off;
+    ASSERT_TRUE(SaveProfile(avi, file, Strings));
+    back = Defaults();
+    back.Loudness = TLoudnessTarget::Music;
+    LoadProfile(back, file, Context);
+    EXPECT_EQ(back.Loudness, TLoudnessTarget::Off);
 }
 
 TEST_F(ProfilesTest, HandEditedValues) {

@@ -200,3 +200,18 @@ TEST(ProgressMonitor, TheFailuresReasonInTheEncodersWords) {
               u"Unknown encoder 'libnothing'");
     EXPECT_TRUE(FailureReason({}, {}, {}).isEmpty());
 }
+
+// While the loudness is measured the status line says so, with the meter's speed, not frames.
+TEST(ProgressMonitor, TheLoudnessMeasuredFirstIsSaid) {
+    const TAppStrings strings;
+    TBatchPosition position;
+    position.BatchFileNo = 2;
+    position.BatchFileCount = 5;
+    position.Measuring = true;
+    const TProgressValues values =
+        ScanProgress({QStringLiteral("size=N/A time=00:00:12.00 bitrate=N/A speed=81.6x    ")});
+    const QString html = StatusLineHtml(values, position, 0, strings);
+    EXPECT_TRUE(html.contains(strings.Main.MeasuringLoudness)) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("81.6"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(strings.Progress.Conversion_Frame)) << html.toStdString();
+}

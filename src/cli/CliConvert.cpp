@@ -56,6 +56,8 @@ public:
             Out() << j.Job.Input << ": " << status
                   << (j.Job.Reason.isEmpty() ? QString() : u": "_s + TerminalText(j.Job.Reason))
                   << '\n';
+            if (!j.Note.isEmpty())
+                Out() << "  " << TerminalText(j.Note) << '\n';
             Out().flush();
         });
         connect(&engine, &TBatchEngine::JobProgress, this, &TTerminalView::ShowProgress);

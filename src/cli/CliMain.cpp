@@ -61,6 +61,11 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                                 "then starts at the key frame at or before --start. With a "
                                 "sound-only format: the sound as it is (AAC into m4a, MP3 into "
                                 "mp3, Opus into opus, FLAC into flac, PCM into wav).")});
+    p.addOption({QStringLiteral("loudness"),
+                 QStringLiteral("Bring each file's sound to an even loudness (EBU R128, true peak "
+                                "at most -1 dBTP), measured first: off, -23 (broadcast), -16 "
+                                "(podcasts and streaming) or -14 (music services)."),
+                 QStringLiteral("LUFS")});
     p.addOption({QStringLiteral("start"),
                  QStringLiteral("Convert from this time on (seconds, or HH:MM:SS.mmm)."),
                  QStringLiteral("TIME")});
@@ -152,6 +157,14 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         settings.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
         // Codecs the container cannot hold give way to its own (WebM: VP9 and Opus).
         FitModernCodecsToContainer(settings);
+    }
+    if (parser.isSet(QStringLiteral("loudness"))) {
+        const QString value = parser.value(QStringLiteral("loudness"));
+        settings.Loudness = LoudnessFromIniName(value, TLoudnessTarget(-1));
+        if (int(settings.Loudness) < 0) {
+            Err() << "zorvane-cli " << command << ": --loudness takes off, -23, -16 or -14\n";
+            return 2;
+        }
     }
     if (parser.isSet(QStringLiteral("copy")) && settings.IsSoundOnly()) {
         settings.SoundOnly.CopyAudio = true; // the sound as it is, where the format holds it

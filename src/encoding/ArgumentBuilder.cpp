@@ -351,10 +351,30 @@ QString TArgumentBuilder::ModernAudioParams() const {
         a += QString::fromUtf16(channels[S.Audio.AudioChannels]);
     else if (codec == maMp3 && Info.NumberOfAudioStreams > 0 && AudioTrack(1).Channels > 2)
         a += QStringLiteral(" -ac 2"); // MP3 holds two channels at most
-    if (S.Audio.Volume != 100)
-        a += QStringLiteral(" -af volume=") + VolumeToStr(S.Audio.Volume);
+    if (const QString filter = AudioFilter(); !filter.isEmpty())
+        a += QStringLiteral(" -af ") + filter;
     a.remove(u'"');
     return a;
+}
+
+QString TArgumentBuilder::AudioFilter() const {
+    // A copied sound cannot be filtered: the encoder would refuse the whole file.
+    const bool copied = S.IsSoundOnly() ? S.SoundOnly.CopyAudio
+                        : S.IsModern()  ? S.Modern.AudioCodec == maCopy
+                                        : S.Audio.AudioCodec == acCopy;
+    if (copied)
+        return {};
+    if (S.Loudness != TLoudnessTarget::Off && SoundIsEncoded(S)) {
+        int rate = 0;
+        if (!IsAuto(S.Audio.AudioSampling, Strings))
+            TryStrToInt(S.Audio.AudioSampling.trimmed(), &rate);
+        if (rate <= 0)
+            rate = ChosenAudioTrack().SamplingRate;
+        return LoudnessFilter(S.Loudness, Env.Loudness, rate);
+    }
+    if (S.Audio.Volume != 100)
+        return QStringLiteral("volume=") + VolumeToStr(S.Audio.Volume);
+    return {};
 }
 
 const TAudioStreamInfoX& TArgumentBuilder::ChosenAudioTrack() const {
@@ -391,8 +411,8 @@ QString TArgumentBuilder::SoundOnlyAudioParams() const {
         a += QString::fromUtf16(channels[S.Audio.AudioChannels]);
     else if (format == TOutputFormat::MP3 && track.Channels > 2)
         a += QStringLiteral(" -ac 2"); // MP3 holds two channels at most
-    if (S.Audio.Volume != 100)
-        a += QStringLiteral(" -af volume=") + VolumeToStr(S.Audio.Volume);
+    if (const QString filter = AudioFilter(); !filter.isEmpty())
+        a += QStringLiteral(" -af ") + filter;
     return a;
 }
 
@@ -521,9 +541,8 @@ QString TArgumentBuilder::GetAudioParamsStr() const {
                 a += QStringLiteral(" -ac 2");
         }
     }
-    // A copied sound cannot be filtered: the encoder would refuse the whole file.
-    if (S.Audio.Volume != 100 && codec != acCopy)
-        a += QStringLiteral(" -af volume=") + VolumeToStr(S.Audio.Volume);
+    if (const QString filter = AudioFilter(); !filter.isEmpty())
+        a += QStringLiteral(" -af ") + filter;
     a += QStringLiteral(" -async 1");
     a.remove(u'"');
     return a;

@@ -40,6 +40,10 @@ struct TBuilderEnvironment {
     int MinAudioBitrate = 96;
     QString AacEncoder = QStringLiteral("libfdk_aac"); // the encoder of the AAC row
     IWarningSink* Warnings = nullptr;
+    // Even loudness: a batch measures each file's sound first (a step of its own) and then
+    // brings it to the target with these figures; without them the meter's one-pass form.
+    bool MeasureLoudness = false;
+    std::optional<TLoudnessMeasure> Loudness;
 };
 
 // The six argument pieces of one file.
@@ -86,6 +90,8 @@ private:
     // The pieces of the MP4, MKV and WebM page.
     QString ModernVideoParams() const;
     QString ModernAudioParams() const;
+    // The sound's filter ("-af"): the even loudness, or the volume; none for a copied sound.
+    QString AudioFilter() const;
     // The audio pieces of a sound-only format.
     QString SoundOnlyAudioParams() const;
     // The track the sound is taken from (the chosen one, else the first).

@@ -294,8 +294,11 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     // Made again for every file, should it have gone meanwhile.
     if (!MakeOutputFolder())
         return Abandon(index, QString());
-    const TBuilderEnvironment environment = MakeBuilderEnvironment(
+    TBuilderEnvironment environment = MakeBuilderEnvironment(
         Config.ResolutionEntries, Config.ProcessorCount, prepared.AacEncoder);
+    environment.MeasureLoudness = true;
+    job.Info = info;
+    job.AacEncoder = prepared.AacEncoder;
     const TComposedJob composed = ComposeJob(job.Job, info, environment, Strings);
     for (const QString& warning : composed.Warnings)
         Warn(warning);

@@ -98,6 +98,10 @@ struct TBatchJob {
     bool Logged = false;
     bool AnalysisRequested = false;
     TEncoderRun* Run = nullptr;
+    // What the runs were made of, to make them again (with the loudness measured, say).
+    TVideoFileInfo Info;
+    QString AacEncoder;
+    QString Note; // what the user is told of the file besides its status (its loudness)
 
     int CurrentPass() const;
     bool Succeeded() const { return Job.Status == TJobStatus::Done; }
@@ -199,6 +203,7 @@ private:
     QString ErrorStatus(int exitCode, bool secondPass) const;
     void StepFinished(int index, int exitCode);
     bool OutputSeenWhole(const TBatchJob& job) const;
+    bool LoudnessMeasured(int index);
     void CheckOutput(int index);
     void OutputChecked(int index, const TVideoFileInfo* output); // null: not described
     void RecordFailure(int index, int exitCode);

@@ -25,9 +25,10 @@ bool Unfinished(TJobStatus status);
 // existing file written over, or the file left out because its output exists.
 enum class TOutputChoice { New, Renamed, Overwritten, Skipped };
 
-// The kinds of work a job is made of. An encoder run is all there is today; a measuring pass, a
-// piece of a split file, a join and the output check will stand beside it.
-enum class TStepKind { Encode };
+// The kinds of work a job is made of: an encoder run, and the loudness measured before it (whose
+// figures the runs after it take). A piece of a split file, a join and the output check will
+// stand beside them.
+enum class TStepKind { Encode, MeasureLoudness };
 
 struct TJobStep {
     TStepKind Kind = TStepKind::Encode;

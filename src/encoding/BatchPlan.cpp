@@ -212,6 +212,20 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
         composed.Steps = {step(1), step(2)};
     else
         composed.Steps = {step(0)};
+    // Even loudness: the sound is measured first, and the runs are made again with its figures.
+    if (environment.MeasureLoudness && !environment.Loudness &&
+        settings.Loudness != TLoudnessTarget::Off && SoundIsEncoded(settings) &&
+        info.NumberOfAudioStreams > 0) {
+        const int track = settings.AudioTrackNo >= 1 &&
+                                  settings.AudioTrackNo <=
+                                      std::min<int>(info.NumberOfAudioStreams, MaxAudioStreams)
+                              ? settings.AudioTrackNo
+                              : 1;
+        composed.Steps.prepend(
+            TJobStep{TStepKind::MeasureLoudness, 0,
+                     LoudnessMeasureArguments(job.Input, job.Part,
+                                              info.AudioStreams[size_t(track - 1)].StreamIndex)});
+    }
     return composed;
 }
 

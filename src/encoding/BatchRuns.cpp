@@ -82,6 +82,8 @@ void TBatchEngine::LineRead(int index, const QString& line) {
     position.BatchFileNo = job.FileNo;
     position.CurrentPass = job.CurrentPass();
     position.TwoPassMode = job.TwoPass;
+    const bool measuring = job.Job.Steps.at(job.Step).Kind == TStepKind::MeasureLoudness;
+    position.Measuring = measuring;
     TRunDisplay display =
         MonitorRunLines(job.Run->Lines(), OutputShown, position, job.EstimatedFrames, Strings);
     if (!display.Stopped) {
@@ -102,10 +104,10 @@ void TBatchEngine::LineRead(int index, const QString& line) {
         // Without a frame count (the sound alone, say) the share is the time written.
         if (display.Percent == 0 && job.Seconds > 0 && display.Values.Seconds > 0) {
             share = std::min(display.Values.Seconds / job.Seconds, 1.0);
-            if (job.EstimatedFrames == 0)
+            if (job.EstimatedFrames == 0 || measuring)
                 job.Percent = int(share * 100);
         }
-        job.Done = job.TwoPass ? (job.CurrentPass() - 1 + share) / 2 : share;
+        job.Done = (job.Step + share) / std::max<qsizetype>(job.Job.Steps.size(), 1);
     }
     const int id = job.Job.Id;
     Q_EMIT JobLine(id, line);
@@ -140,6 +142,13 @@ void TBatchEngine::StepFinished(int index, int exitCode) {
     if (exitCode != 0) {
         job.Status = ErrorStatus(exitCode, job.TwoPass && job.CurrentPass() == 2);
         RecordFailure(index, exitCode);
+    } else if (job.Job.Steps.at(job.Step).Kind == TStepKind::MeasureLoudness && !stopped &&
+               !LoudnessMeasured(index)) {
+        job.Job.Status = TJobStatus::Failed;
+        job.Status = Strings.Main.Error;
+        job.Job.Reason = Strings.Main.LoudnessNotMeasured;
+        job.LogDetails.append(Strings.Main.LoudnessNotMeasured + QStringLiteral("\r\n") +
+                              job.OutputLines.join(QStringLiteral("\r\n")));
     } else if (job.Step + 1 < job.Job.Steps.size() && !Aborting) {
         ++job.Step;
         if (!StartStep(index))
@@ -157,6 +166,25 @@ void TBatchEngine::StepFinished(int index, int exitCode) {
         return;
     }
     FinishJob(index);
+}
+
+// After the loudness is measured the runs are made again with its figures; the measure and
+// what is done with it go to the file's lines. False when the meter said nothing usable.
+bool TBatchEngine::LoudnessMeasured(int index) {
+    TBatchJob& job = JobList[index];
+    const std::optional<TLoudnessMeasure> measure = ParseLoudnessMeasure(job.OutputLines);
+    if (!measure)
+        return false;
+    TBuilderEnvironment environment =
+        MakeBuilderEnvironment(Config.ResolutionEntries, Config.ProcessorCount, job.AacEncoder);
+    environment.Loudness = measure;
+    const TComposedJob composed = ComposeJob(job.Job, job.Info, environment, Strings);
+    if (!composed.Ok || composed.Steps.size() != job.Job.Steps.size() - 1 - job.Step)
+        return false;
+    job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) + composed.Steps;
+    job.Note = LoudnessReport(job.Job.Settings->Loudness, *measure, Strings);
+    Q_EMIT JobLine(job.Job.Id, job.Note);
+    return true;
 }
 
 // The encoder's own last lines say which streams it wrote and how long the output is: when they

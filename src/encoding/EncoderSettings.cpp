@@ -405,6 +405,14 @@ bool AudioControlsEnabled(const TEncoderSettings& s) {
     return !s.Audio.DoNotCopyAudio && !(s.IsMpg() && !MpgCustom(s));
 }
 
+bool SoundIsEncoded(const TEncoderSettings& s) {
+    if (s.IsSoundOnly())
+        return !s.SoundOnly.CopyAudio;
+    if (!AudioControlsEnabled(s))
+        return false;
+    return s.IsModern() ? s.Modern.AudioCodec != maCopy : s.Audio.AudioCodec != acCopy;
+}
+
 bool VideoTagEnabled(const TEncoderSettings& s) {
     if (s.IsSoundOnly())
         return false; // no picture

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "encoding/Loudness.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -96,6 +98,7 @@ struct TEncoderSettings {
     TAudioSettings Audio;
     TAdvancedSettings Advanced;
     int AudioTrackNo = 0; // 0 automatic (first track); not kept in profiles
+    TLoudnessTarget Loudness = TLoudnessTarget::Off;
 
     bool IsMpg() const { return OutputFormat == TOutputFormat::MPG; }
     bool IsAvi() const { return OutputFormat == TOutputFormat::AVI; }
@@ -195,6 +198,9 @@ int GetAudioCodecIndexByName(const QString& name, int def, const TAppStrings& st
 
 // Which settings are in force.
 bool AudioControlsEnabled(const TEncoderSettings& s);
+// Whether the sound is encoded (so that filters, the volume and the loudness apply): written,
+// and not copied as it is.
+bool SoundIsEncoded(const TEncoderSettings& s);
 bool VideoTagEnabled(const TEncoderSettings& s);
 bool GeometryEnabled(const TEncoderSettings& s);
 bool PictureFiltersEnabled(const TEncoderSettings& s);

@@ -23,6 +23,8 @@ const QString Advanced = QStringLiteral("ADVANCED");
 const QString Modern = QStringLiteral("MODERN");
 // The sound-only formats: after MODERN, written only by profiles that use them.
 const QString SoundOnly = QStringLiteral("SOUNDONLY");
+// Even loudness: after the others, written only by profiles that use it.
+const QString Loudness = QStringLiteral("LOUDNESS");
 
 // The keys of a profile, by section, spelt once for its reader and its writer.
 namespace MainKey {
@@ -95,6 +97,9 @@ const QString Video2Pass = QStringLiteral("Video2Pass");
 const QString DoNotCopyVideo = QStringLiteral("DoNotCopyVideo");
 const QString AudioCodec = QStringLiteral("AudioCodec");
 } // namespace ModernKey
+namespace LoudnessKey {
+const QString Target = QStringLiteral("Target");
+} // namespace LoudnessKey
 namespace SoundOnlyKey {
 const QString CopyAudio = QStringLiteral("CopyAudio");
 } // namespace SoundOnlyKey
@@ -251,9 +256,13 @@ void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStri
     ini.WriteBool(Modern, ModernKey::DoNotCopyVideo, m.DoNotCopyVideo);
     ini.WriteString(Modern, ModernKey::AudioCodec, ModernAudioCodecIniName(m.AudioCodec));
 
-    // Profiles that never take the sound alone stay as they always were.
-    if (s.IsSoundOnly() || s.SoundOnly.CopyAudio)
+    // Profiles that never take the sound alone nor use the loudness stay as they always were;
+    // one that did keeps its keys, with what they say now.
+    if (s.IsSoundOnly() || s.SoundOnly.CopyAudio ||
+        ini.ValueExists(SoundOnly, SoundOnlyKey::CopyAudio))
         ini.WriteBool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
+    if (s.Loudness != TLoudnessTarget::Off || ini.ValueExists(Loudness, LoudnessKey::Target))
+        ini.WriteString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness));
 }
 
 void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileContext& context) {
@@ -266,6 +275,8 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
     s.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
     LoadModernSettings(r, s.Modern);
     s.SoundOnly.CopyAudio = r.Bool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
+    s.Loudness = LoudnessFromIniName(
+        ini.ReadString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness)), s.Loudness);
 
     const QString videoCodec = ini.ReadString(Avi, AviKey::VideoCodec, QStringLiteral("XVID"));
     int codec = 0;

@@ -151,6 +151,11 @@ QStringList AudioChannelsItems(const TAppStrings& strings) {
             QStringLiteral("6")};
 }
 
+QStringList LoudnessItems(const TAppStrings& strings) {
+    const TMainModuleStrings& m = strings.Main;
+    return {m.cbLoudness_Off, m.cbLoudness_Broadcast, m.cbLoudness_Podcast, m.cbLoudness_Music};
+}
+
 QString AudioTrackAutoItem(const TAppStrings& strings) {
     return strings.Main.Auto + u' ' + strings.Main.FirstAudioTrack;
 }
@@ -247,6 +252,11 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     v.chModernVideo2Pass = ModernTwoPassPossible(m);
     v.chModernCopy = ContainerTakesVideo(s.OutputFormat, mvCopy) || !s.IsModern();
     au.cbModernAudioCodec = !s.Audio.DoNotCopyAudio;
+
+    // Even loudness for an encoded sound; it takes the place of the volume's fixed factor.
+    au.cbLoudness = SoundIsEncoded(s);
+    if (au.cbLoudness && s.Loudness != TLoudnessTarget::Off)
+        au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = false;
 
     v.AviVideoThreadsShown = s.Avi.VideoCodec == vcH264;
     v.ModernQualityShown = s.Modern.ConstantQuality;

@@ -36,6 +36,8 @@ QStringList AudioCodecItems(const TAppStrings& strings);
 QStringList AudioBitrateItems(const TAppStrings& strings);
 QStringList AudioSamplingItems(const TAppStrings& strings);
 QStringList AudioChannelsItems(const TAppStrings& strings);
+// Off, -23, -16, -14 LUFS, in the order of TLoudnessTarget.
+QStringList LoudnessItems(const TAppStrings& strings);
 QString AudioTrackAutoItem(const TAppStrings& strings);
 QStringList InterlacingItems(const TAppStrings& strings);
 QStringList RotateItems();
@@ -64,6 +66,7 @@ struct TAudioControlStates {
     bool AudioCodecShown = true;       // the AVI and MPG codecs, or else
     bool ModernAudioCodecShown = true; // those of MP4, MKV and WebM, or else
     bool SoundOnlyCodecShown = false;  // the codec the sound-only format writes
+    bool cbLoudness = true;
 };
 struct TAdvancedControlStates {
     bool cbAudioTrackNo = true, cbInterlacing = true, chVideoFourcc = true, cbVideoTag = true,

@@ -48,6 +48,7 @@ struct TBatchPosition {
     int CurrentPass = 1;
     bool TwoPassMode = false;
     bool NoVideoOutput = false;
+    bool Measuring = false; // the loudness is measured before the file is encoded
 };
 
 // The status line, as the progress window's HTML label shows it.

@@ -194,6 +194,18 @@
     X(PreviewPart, u"PreviewPart", u"Part: %s to %s") \
     X(RotationLostInCopy, u"RotationLostInCopy", u"Players turn its picture by %s degrees; %s cannot keep that without encoding again, so the copy plays unturned (MP4 keeps it).") \
     X(chModernCopy, u"chModernCopy", u"Copy (no re-encoding)") \
+    X(lblLoudness, u"lblLoudness", u"Loudness:") \
+    X(cbLoudness_Off, u"cbLoudness_Off", u"Off") \
+    X(cbLoudness_Broadcast, u"cbLoudness_Broadcast", u"-23 LUFS (broadcast, EBU R128)") \
+    X(cbLoudness_Podcast, u"cbLoudness_Podcast", u"-16 LUFS (podcasts and streaming)") \
+    X(cbLoudness_Music, u"cbLoudness_Music", u"-14 LUFS (music services)") \
+    X(LoudnessCopyOff, u"LoudnessCopyOff", u"A copied sound keeps its own loudness.") \
+    X(MeasuringLoudness, u"MeasuringLoudness", u"Measuring the loudness") \
+    X(LoudnessNotMeasured, u"LoudnessNotMeasured", u"The loudness could not be measured.") \
+    X(LoudnessMeasured, u"LoudnessMeasured", u"Loudness %s LUFS, true peak %s dBTP.") \
+    X(LoudnessSilent, u"LoudnessSilent", u"The sound is silent or all but: no gain.") \
+    X(LoudnessGain, u"LoudnessGain", u"Gain %s dB.") \
+    X(LoudnessDynamic, u"LoudnessDynamic", u"Gain %s dB, held below the true peak.") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \

@@ -37,5 +37,7 @@ private:
     QLabel* lblAudioVolume;
     QLabel* lblAudioVolumeInfo;
     QCheckBox* chAudioDontCopy;
+    QComboBox* cbLoudness;
     TEncoderList Encoders;
+    QString LoudnessCopyOff; // the greyed loudness list's tooltip
 };
