@@ -2,6 +2,7 @@
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/AudioBitrateReference.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/Subtitles.h"
 #include "execution/ConRun.h"
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
@@ -253,6 +254,60 @@ TEST_F(ArgumentBuilderTest, Audio) {
     EXPECT_EQ(Pieces().AParams, u"-b:a 256k -async 1"); // the libfdk_aac row's limits
     S.Audio.AudioChannels = 3;
     EXPECT_TRUE(Pieces().AParams.contains(u"-ac 6"_s));
+}
+
+// The source's subtitle tracks where the container holds them: all the streams named then, the
+// text as the container writes it; a drawn track left out of MP4 with the reason; none kept, the
+// encoder is told so; AVI as ever.
+TEST_F(ArgumentBuilderTest, SubtitleTracks) {
+    Info.StreamsStr[2] = {true, u"Stream #0:2(eng): Subtitle: subrip"_s};
+    Info.StreamsStr[3] = {true,
+                          u"Stream #0:3[0x1201](deu): Subtitle: hdmv_pgs_subtitle, 1920x1080"_s};
+    const QList<TSubtitleTrack> tracks = SubtitleTracksOf(Info);
+    ASSERT_EQ(tracks.size(), 2);
+    EXPECT_EQ(tracks[1].StreamIndex, 3);
+    EXPECT_EQ(tracks[1].Language, u"deu");
+    EXPECT_TRUE(tracks[1].Picture);
+    EXPECT_FALSE(tracks[0].Picture);
+
+    S.OutputFormat = TOutputFormat::MKV;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr().trimmed(),
+              u"-map 0:0 -map 0:1 -map 0:2 -map 0:3 -c:s copy");
+    EXPECT_TRUE(Warnings.Texts.isEmpty());
+    S.OutputFormat = TOutputFormat::MP4;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr().trimmed(),
+              u"-map 0:0 -map 0:1 -map 0:2 -c:s mov_text -movflags +faststart");
+    ASSERT_EQ(Warnings.Texts.size(), 1);
+    EXPECT_EQ(Warnings.Texts.last(), u"The drawn subtitle track (hdmv_pgs_subtitle) cannot go into "
+                                     u"MP4: it is left out (MKV keeps it).");
+    Info.StreamsStr[2] = {};
+    EXPECT_EQ(Builder().GetAdvancedParamsStr().trimmed(), u"-sn -movflags +faststart");
+    S.OutputFormat = TOutputFormat::MKV;
+    S.KeepSubtitles = false;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr().trimmed(), u"-sn");
+    S.OutputFormat = TOutputFormat::AVI;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr(), QString());
+}
+
+// Every sound track: the picture and all the sound after it; with one track, the line as ever;
+// a sound-only format takes the chosen one.
+TEST_F(ArgumentBuilderTest, EverySoundTrack) {
+    Info.NumberOfAudioStreams = 2;
+    Info.AudioStreams[1] = Info.AudioStreams[0];
+    Info.AudioStreams[1].StreamIndex = 2;
+    S.AllAudioTracks = true;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr(), u" -map 0:0 -map 0:a");
+    S.Avi.DoNotCopyVideo = true;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr(), u" -map 0:a");
+    S = DefaultEncoderSettings(Strings);
+    S.AllAudioTracks = true;
+    S.OutputFormat = TOutputFormat::MP3;
+    S.AudioTrackNo = 2;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr(), u" -map 0:2");
+    Info.NumberOfAudioStreams = 1;
+    S = DefaultEncoderSettings(Strings);
+    S.AllAudioTracks = true;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr(), QString());
 }
 
 TEST_F(ArgumentBuilderTest, AdvancedFiltersTagAndMap) {

@@ -1010,6 +1010,7 @@ TEST_F(FormMainTest, TabFollowsTheReadingOrder) {
         u"chVideoFourcc"_s,
         u"btnInfoFourcc"_s,
         u"cbAudioTrackNo"_s,
+        u"chAllAudioTracks"_s,
         u"chConvertColors"_s,
         u"chBrightness"_s,
         u"chSaturation"_s,

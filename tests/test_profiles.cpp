@@ -64,6 +64,7 @@ void ExpectEqual(const TEncoderSettings& a, const TEncoderSettings& b) {
     EXPECT_EQ(a.OutputFormat, b.OutputFormat);
     EXPECT_EQ(a.SoundOnly.CopyAudio, b.SoundOnly.CopyAudio);
     EXPECT_EQ(a.Loudness, b.Loudness);
+    EXPECT_EQ(a.AllAudioTracks, b.AllAudioTracks);
     EXPECT_EQ(a.Avi.VideoCodec, b.Avi.VideoCodec);
     EXPECT_EQ(a.Avi.VideoBitrate, b.Avi.VideoBitrate);
     EXPECT_EQ(a.Avi.VideoFPS, b.Avi.VideoFPS);
@@ -217,7 +218,12 @@ TEST_F(ProfilesTest, SoundOnlyFormatsAddASectionOnlyWhereUsed) {
     ASSERT_TRUE(SaveProfile(avi, file, Strings));
     EXPECT_FALSE(ReadFile(file).contains("SOUNDONLY"));
 
-    // The loudness likewise; a profile that had it keeps its key, saying what it says now.
+    // The loudness and every track likewise; a profile that had them keeps its keys, saying
+    // what they say now.
+    avi.AllAudioTracks = true;
+    ASSERT_TRUE(SaveProfile(avi, file, Strings));
+    EXPECT_TRUE(ReadFile(file).contains("[TRACKS]\r\nAudioTracks=ALL"));
+    avi.AllAudioTracks = false;
     avi.Loudness = TLoudnessTarget::Podcast;
     ASSERT_TRUE(SaveProfile(avi, file, Strings));
     EXPECT_TRUE(ReadFile(file).contains("[LOUDNESS]\r\nTarget=-16"));
@@ -230,6 +236,7 @@ TEST_F(ProfilesTest, SoundOnlyFormatsAddASectionOnlyWhereUsed) {
     back.Loudness = TLoudnessTarget::Music;
     LoadProfile(back, file, Context);
     EXPECT_EQ(back.Loudness, TLoudnessTarget::Off);
+    EXPECT_FALSE(back.AllAudioTracks);
 }
 
 TEST_F(ProfilesTest, HandEditedValues) {

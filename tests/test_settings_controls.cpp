@@ -29,6 +29,7 @@ QHash<QString, bool> EnabledByName(const TEncoderControlStates& c) {
             STATE(Audio, cbAudioSampling),     STATE(Audio, cbAudioChannels),
             STATE(Audio, chAudioDontCopy),     STATE(Audio, cbModernAudioCodec),
             STATE(Audio, cbLoudness),          STATE(Advanced, cbAudioTrackNo),
+            STATE(Advanced, chAllAudioTracks), STATE(Advanced, chKeepSubtitles),
             STATE(Advanced, cbInterlacing),    STATE(Advanced, chVideoFourcc),
             STATE(Advanced, cbVideoTag),       STATE(Advanced, cbResolution),
             STATE(Advanced, edCropTop),        STATE(Advanced, edCropBottom),
@@ -107,6 +108,18 @@ TEST(SettingsControls, EnabledStatesFollowTheRules) {
          },
          {},
          L({"cbLoudness", "tbAudioVolume"})},
+        {"every sound track", [](TEncoderSettings& s) { s.AllAudioTracks = true; },
+         L({"chAllAudioTracks"}), L({"cbAudioTrackNo", "chKeepSubtitles"})},
+        {"subtitles in MKV",
+         [](TEncoderSettings& s) { s.OutputFormat = TOutputFormat::MKV; },
+         L({"chKeepSubtitles"}),
+         {}},
+        {"a sound-only format holds one",
+         [](TEncoderSettings& s) {
+             s.OutputFormat = TOutputFormat::MP3;
+             s.AllAudioTracks = true;
+         },
+         L({"cbAudioTrackNo"}), L({"chAllAudioTracks"})},
         {"modern audio copy",
          [](TEncoderSettings& s) {
              s.OutputFormat = TOutputFormat::MKV;

@@ -66,6 +66,15 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                                 "at most -1 dBTP), measured first: off, -23 (broadcast), -16 "
                                 "(podcasts and streaming) or -14 (music services)."),
                  QStringLiteral("LUFS")});
+    p.addOption({QStringLiteral("subtitles"),
+                 QStringLiteral("keep (the default): the source's subtitle tracks go into MKV as "
+                                "they are, into MP4 and WebM as text (drawn ones are left out, "
+                                "and said); none: no subtitles."),
+                 QStringLiteral("WHICH")});
+    p.addOption({QStringLiteral("audio-tracks"),
+                 QStringLiteral("Which sound tracks the outputs keep: chosen (the one of --track, "
+                                "or the first) or all, each with its language and title."),
+                 QStringLiteral("WHICH")});
     p.addOption({QStringLiteral("start"),
                  QStringLiteral("Convert from this time on (seconds, or HH:MM:SS.mmm)."),
                  QStringLiteral("TIME")});
@@ -157,6 +166,22 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         settings.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
         // Codecs the container cannot hold give way to its own (WebM: VP9 and Opus).
         FitModernCodecsToContainer(settings);
+    }
+    if (parser.isSet(QStringLiteral("subtitles"))) {
+        const QString value = parser.value(QStringLiteral("subtitles")).toLower();
+        if (value != u"keep" && value != u"none") {
+            Err() << "zorvane-cli " << command << ": --subtitles takes keep or none\n";
+            return 2;
+        }
+        settings.KeepSubtitles = value == u"keep";
+    }
+    if (parser.isSet(QStringLiteral("audio-tracks"))) {
+        const QString value = parser.value(QStringLiteral("audio-tracks")).toLower();
+        if (value != u"chosen" && value != u"all") {
+            Err() << "zorvane-cli " << command << ": --audio-tracks takes chosen or all\n";
+            return 2;
+        }
+        settings.AllAudioTracks = value == u"all";
     }
     if (parser.isSet(QStringLiteral("loudness"))) {
         const QString value = parser.value(QStringLiteral("loudness"));

@@ -1,6 +1,7 @@
 #include "encoding/ArgumentBuilder.h"
 
 #include "core/Numbers.h"
+#include "encoding/Subtitles.h"
 #include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
 
@@ -650,8 +651,43 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
     if (VideoTagEnabled(S) && adv.ForceVideoTag && !adv.VideoTag.isEmpty())
         tag = QStringLiteral("-vtag ") + adv.VideoTag;
     QString map;
-    if (AudioControlsEnabled(S) && S.AudioTrackNo > 0)
+    const QList<TSubtitleTrack> subtitles =
+        S.IsModern() ? SubtitleTracksOf(Info) : QList<TSubtitleTrack>();
+    QString kept; // the subtitle tracks the output keeps, mapped
+    QString subtitleCodec;
+    if (S.KeepSubtitles)
+        for (const TSubtitleTrack& track : subtitles) {
+            const QString codec = SubtitleCodecFor(S.OutputFormat, track);
+            if (codec.isEmpty()) {
+                if (Env.Warnings != nullptr)
+                    Env.Warnings->ShowWarning(
+                        FormatCatalogText(Strings.Main.SubtitleLeftOut, track.Codec,
+                                          OutputFormatIniName(S.OutputFormat)));
+                continue;
+            }
+            kept += QStringLiteral(" -map 0:%1").arg(track.StreamIndex);
+            subtitleCodec = codec;
+        }
+    if (!kept.isEmpty()) {
+        // Once one stream is named, all are: the picture, the sound as it would be, the text.
+        if (!S.DoNotCopyVideo() && Info.NumberOfVideoStreams >= 1)
+            map = QStringLiteral("-map 0:%1 ").arg(Video().StreamIndex);
+        if (AudioControlsEnabled(S) && Info.NumberOfAudioStreams >= 1)
+            map += KeepsAllAudioTracks(S)
+                       ? QStringLiteral("-map 0:a")
+                       : QStringLiteral("-map 0:%1").arg(ChosenAudioTrack().StreamIndex);
+        map += kept + QStringLiteral(" -c:s ") + subtitleCodec;
+    } else if (KeepsAllAudioTracks(S) && Info.NumberOfAudioStreams > 1) {
+        // Every sound track, each with its language and title, after the picture.
+        if (!S.DoNotCopyVideo() && Info.NumberOfVideoStreams >= 1)
+            map = QStringLiteral("-map 0:%1 ").arg(Video().StreamIndex);
+        map += QStringLiteral("-map 0:a");
+    } else if (AudioControlsEnabled(S) && S.AudioTrackNo > 0) {
         map = GetMapParams();
+    }
+    // None kept: the encoder would pick one of its own (and fail on a drawn one in MP4).
+    if (!subtitles.isEmpty() && kept.isEmpty())
+        map += QStringLiteral(" -sn");
 
     const QStringList chain = S.IsSoundOnly() ? QStringList() : VideoFilterChain();
     QString x;

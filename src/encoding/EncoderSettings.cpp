@@ -405,6 +405,10 @@ bool AudioControlsEnabled(const TEncoderSettings& s) {
     return !s.Audio.DoNotCopyAudio && !(s.IsMpg() && !MpgCustom(s));
 }
 
+bool KeepsAllAudioTracks(const TEncoderSettings& s) {
+    return s.AllAudioTracks && !s.IsSoundOnly() && AudioControlsEnabled(s);
+}
+
 bool SoundIsEncoded(const TEncoderSettings& s) {
     if (s.IsSoundOnly())
         return !s.SoundOnly.CopyAudio;

@@ -99,6 +99,8 @@ struct TEncoderSettings {
     TAdvancedSettings Advanced;
     int AudioTrackNo = 0; // 0 automatic (first track); not kept in profiles
     TLoudnessTarget Loudness = TLoudnessTarget::Off;
+    bool AllAudioTracks = false; // every sound track of the source, else the chosen one
+    bool KeepSubtitles = true;   // the source's subtitle tracks, where the container holds them
 
     bool IsMpg() const { return OutputFormat == TOutputFormat::MPG; }
     bool IsAvi() const { return OutputFormat == TOutputFormat::AVI; }
@@ -198,6 +200,9 @@ int GetAudioCodecIndexByName(const QString& name, int def, const TAppStrings& st
 
 // Which settings are in force.
 bool AudioControlsEnabled(const TEncoderSettings& s);
+// Whether every sound track goes into the output: asked for, and a format that holds several
+// (the sound-only formats hold one).
+bool KeepsAllAudioTracks(const TEncoderSettings& s);
 // Whether the sound is encoded (so that filters, the volume and the loudness apply): written,
 // and not copied as it is.
 bool SoundIsEncoded(const TEncoderSettings& s);

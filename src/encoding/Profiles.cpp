@@ -25,6 +25,8 @@ const QString Modern = QStringLiteral("MODERN");
 const QString SoundOnly = QStringLiteral("SOUNDONLY");
 // Even loudness: after the others, written only by profiles that use it.
 const QString Loudness = QStringLiteral("LOUDNESS");
+// Which tracks go into the output: after the others, written only by profiles that use it.
+const QString Tracks = QStringLiteral("TRACKS");
 
 // The keys of a profile, by section, spelt once for its reader and its writer.
 namespace MainKey {
@@ -97,6 +99,10 @@ const QString Video2Pass = QStringLiteral("Video2Pass");
 const QString DoNotCopyVideo = QStringLiteral("DoNotCopyVideo");
 const QString AudioCodec = QStringLiteral("AudioCodec");
 } // namespace ModernKey
+namespace TracksKey {
+const QString AudioTracks = QStringLiteral("AudioTracks");
+const QString Subtitles = QStringLiteral("Subtitles");
+} // namespace TracksKey
 namespace LoudnessKey {
 const QString Target = QStringLiteral("Target");
 } // namespace LoudnessKey
@@ -256,13 +262,20 @@ void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStri
     ini.WriteBool(Modern, ModernKey::DoNotCopyVideo, m.DoNotCopyVideo);
     ini.WriteString(Modern, ModernKey::AudioCodec, ModernAudioCodecIniName(m.AudioCodec));
 
-    // Profiles that never take the sound alone nor use the loudness stay as they always were;
+    // Profiles that never take the sound alone nor use the loudness nor every track stay as they
+    // always were;
     // one that did keeps its keys, with what they say now.
     if (s.IsSoundOnly() || s.SoundOnly.CopyAudio ||
         ini.ValueExists(SoundOnly, SoundOnlyKey::CopyAudio))
         ini.WriteBool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
     if (s.Loudness != TLoudnessTarget::Off || ini.ValueExists(Loudness, LoudnessKey::Target))
         ini.WriteString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness));
+    if (s.AllAudioTracks || ini.ValueExists(Tracks, TracksKey::AudioTracks))
+        ini.WriteString(Tracks, TracksKey::AudioTracks,
+                        s.AllAudioTracks ? QStringLiteral("ALL") : QStringLiteral("CHOSEN"));
+    if (!s.KeepSubtitles || ini.ValueExists(Tracks, TracksKey::Subtitles))
+        ini.WriteString(Tracks, TracksKey::Subtitles,
+                        s.KeepSubtitles ? QStringLiteral("KEEP") : QStringLiteral("NONE"));
 }
 
 void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileContext& context) {
@@ -275,6 +288,10 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
     s.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
     LoadModernSettings(r, s.Modern);
     s.SoundOnly.CopyAudio = r.Bool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
+    s.AllAudioTracks =
+        ini.ReadString(Tracks, TracksKey::AudioTracks, {}).trimmed().toUpper() == u"ALL";
+    s.KeepSubtitles =
+        ini.ReadString(Tracks, TracksKey::Subtitles, {}).trimmed().toUpper() != u"NONE";
     s.Loudness = LoudnessFromIniName(
         ini.ReadString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness)), s.Loudness);
 

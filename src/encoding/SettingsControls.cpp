@@ -195,6 +195,11 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     const bool audio = AudioControlsEnabled(s);
     au.cbAudioCodec = au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = audio;
     ad.cbAudioTrackNo = ad.cbInterlacing = audio;
+    // Every sound track, or the one chosen; the sound-only formats hold one.
+    ad.chAllAudioTracks = audio && !s.IsSoundOnly();
+    ad.chKeepSubtitles = s.IsModern(); // AVI and MPG hold no subtitle tracks
+    if (KeepsAllAudioTracks(s))
+        ad.cbAudioTrackNo = false;
     au.cbAudioBitrate = audio && audioCodec != acPcm && audioCodec != acCopy;
     au.cbAudioSampling = au.cbAudioChannels = audio && audioCodec != acCopy;
     // The volume is a filter, which a copied sound does not pass through.

@@ -74,7 +74,8 @@ struct TAdvancedControlStates {
          edCropRight = true, edResWidth = true, edResHeight = true, chConvertColors = true,
          chBrightness = true, chSaturation = true, chFlipHorizontal = true, chFlipVertical = true,
          chNegative = true, chRotate = true, cbConvertColors = true, tbBrightness = true,
-         lblBrightnessValue = true, tbSaturation = true, lblSaturationValue = true, cbRotate = true;
+         lblBrightnessValue = true, tbSaturation = true, lblSaturationValue = true, cbRotate = true,
+         chAllAudioTracks = true, chKeepSubtitles = true;
 };
 struct TEncoderControlStates {
     TVideoControlStates Video;

@@ -206,6 +206,9 @@
     X(LoudnessSilent, u"LoudnessSilent", u"The sound is silent or all but: no gain.") \
     X(LoudnessGain, u"LoudnessGain", u"Gain %s dB.") \
     X(LoudnessDynamic, u"LoudnessDynamic", u"Gain %s dB, held below the true peak.") \
+    X(chAllAudioTracks, u"chAllAudioTracks", u"Every sound track") \
+    X(SubtitleLeftOut, u"SubtitleLeftOut", u"The drawn subtitle track (%s) cannot go into %s: it is left out (MKV keeps it).") \
+    X(chKeepSubtitles, u"chKeepSubtitles", u"Keep the subtitles") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \

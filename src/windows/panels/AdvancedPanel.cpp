@@ -65,7 +65,12 @@ TAdvancedPanel::TAdvancedPanel(const TAppStrings& strings, const QStringList& re
     auto* track = Named(new QGroupBox, "gbAudioTrackNo");
     cbAudioTrackNo = WideEnough(NewCombo(track, "cbAudioTrackNo"));
     cbAudioTrackNo->addItem(AudioTrackAutoItem(strings));
-    (new QVBoxLayout(track))->addWidget(cbAudioTrackNo);
+    chAllAudioTracks = NewCheck(track, "chAllAudioTracks");
+    chKeepSubtitles = NewCheck(track, "chKeepSubtitles");
+    auto* trackBox = new QVBoxLayout(track);
+    trackBox->addWidget(cbAudioTrackNo);
+    trackBox->addWidget(chAllAudioTracks);
+    trackBox->addWidget(chKeepSubtitles);
     column({NewCropping(), NewResolution(resolutionItems)});
     column({interlacing, NewVideoTag(fourccTags), track});
     column({NewFilters()});
@@ -219,6 +224,8 @@ void TAdvancedPanel::ShowSettings(const TEncoderSettings& s) {
     chVideoFourcc->setChecked(a.ForceVideoTag);
     SetComboText(cbVideoTag, a.VideoTag);
     cbAudioTrackNo->setCurrentIndex(s.AudioTrackNo < cbAudioTrackNo->count() ? s.AudioTrackNo : 0);
+    chAllAudioTracks->setChecked(s.AllAudioTracks);
+    chKeepSubtitles->setChecked(s.KeepSubtitles);
     chConvertColors->setChecked(a.ConvertColors);
     cbConvertColors->setCurrentIndex(a.ConvertColorsValue);
     chBrightness->setChecked(a.Brightness);
@@ -248,6 +255,8 @@ void TAdvancedPanel::ReadSettings(TEncoderSettings& s) const {
     a.ForceVideoTag = chVideoFourcc->isChecked();
     a.VideoTag = cbVideoTag->currentText();
     s.AudioTrackNo = std::max(0, cbAudioTrackNo->currentIndex());
+    s.AllAudioTracks = chAllAudioTracks->isChecked();
+    s.KeepSubtitles = chKeepSubtitles->isChecked();
     a.ConvertColors = chConvertColors->isChecked();
     a.ConvertColorsValue = std::max(0, cbConvertColors->currentIndex());
     a.Brightness = chBrightness->isChecked();
@@ -288,6 +297,8 @@ void TAdvancedPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings&) 
 void TAdvancedPanel::ApplyStates(const TEncoderControlStates& states) {
     const auto& on = states.Advanced;
     cbAudioTrackNo->setEnabled(on.cbAudioTrackNo);
+    chAllAudioTracks->setEnabled(on.chAllAudioTracks);
+    chKeepSubtitles->setEnabled(on.chKeepSubtitles);
     cbInterlacing->setEnabled(on.cbInterlacing);
     chVideoFourcc->setEnabled(on.chVideoFourcc);
     cbVideoTag->setEnabled(on.cbVideoTag);

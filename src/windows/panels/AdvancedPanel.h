@@ -53,6 +53,8 @@ private:
     QComboBox* cbInterlacing;
     QCheckBox* chVideoFourcc;
     QComboBox* cbVideoTag;
+    QCheckBox* chAllAudioTracks;
+    QCheckBox* chKeepSubtitles;
     QComboBox* cbAudioTrackNo;
     QCheckBox* chConvertColors;
     QComboBox* cbConvertColors;

@@ -1,0 +1,130 @@
+// The tracks of a source beside its picture: every sound track with its language and title, the
+// subtitle tracks, with the real encoder.
+
+#include "TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Cli = QStringLiteral(ZORVANE_CLI);
+
+// "codec_type,language,title" of each stream of the file, in order.
+QStringList Streams(const QString& file) {
+    const QString out = RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
+                                                  u"stream=codec_type:stream_tags=language,title"_s,
+                                                  u"-of"_s, u"csv=p=0"_s, file})
+                            .Out;
+    return out.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// A film: a picture, an English and a German sound track with titles, and an English and a
+// German subtitle track.
+QString Film(const TScratchDir& dir) {
+    WriteFile(dir.Path(u"en.srt"_s), "1\n00:00:00,500 --> 00:00:02,500\nHello there\n");
+    WriteFile(dir.Path(u"de.srt"_s), "1\n00:00:00,500 --> 00:00:02,500\nGuten Tag\n");
+    const QString film = dir.Path(u"film.mkv"_s);
+    const QStringList make = {u"-v"_s,
+                              u"error"_s,
+                              u"-f"_s,
+                              u"lavfi"_s,
+                              u"-i"_s,
+                              u"testsrc=size=160x120:rate=25:duration=3"_s,
+                              u"-f"_s,
+                              u"lavfi"_s,
+                              u"-i"_s,
+                              u"sine=frequency=440:duration=3"_s,
+                              u"-f"_s,
+                              u"lavfi"_s,
+                              u"-i"_s,
+                              u"sine=frequency=660:duration=3"_s,
+                              u"-i"_s,
+                              dir.Path(u"en.srt"_s),
+                              u"-i"_s,
+                              dir.Path(u"de.srt"_s),
+                              u"-map"_s,
+                              u"0"_s,
+                              u"-map"_s,
+                              u"1"_s,
+                              u"-map"_s,
+                              u"2"_s,
+                              u"-map"_s,
+                              u"3"_s,
+                              u"-map"_s,
+                              u"4"_s,
+                              u"-c:v"_s,
+                              u"libx264"_s,
+                              u"-preset"_s,
+                              u"ultrafast"_s,
+                              u"-c:a"_s,
+                              u"aac"_s,
+                              u"-c:s"_s,
+                              u"srt"_s,
+                              u"-metadata:s:a:0"_s,
+                              u"language=eng"_s,
+                              u"-metadata:s:a:0"_s,
+                              u"title=Original"_s,
+                              u"-metadata:s:a:1"_s,
+                              u"language=deu"_s,
+                              u"-metadata:s:a:1"_s,
+                              u"title=Deutsch"_s,
+                              u"-metadata:s:s:0"_s,
+                              u"language=eng"_s,
+                              u"-metadata:s:s:1"_s,
+                              u"language=deu"_s,
+                              film};
+    RunProgram(SystemFFmpeg(), make);
+    return film;
+}
+
+// The text of the file's subtitle track `n`, as SubRip.
+QString SubtitleText(const QString& file, int n) {
+    return RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-i"_s, file, u"-map"_s,
+                                       u"0:s:%1"_s.arg(n), u"-f"_s, u"srt"_s, u"-"_s})
+        .Out;
+}
+
+} // namespace
+
+// Two sound and two subtitle tracks into MKV, MP4, WebM (and AVI, which holds sound only): each
+// track with its language and title (this encoder's MP4 muxer writes no titles), the text kept.
+TEST(Tracks, EverySoundAndSubtitleTrackKeepsItsLanguage) {
+    TScratchDir dir;
+    const QString film = Film(dir);
+    for (const char* format : {"mkv", "mp4", "webm", "avi"}) {
+        SCOPED_TRACE(format);
+        const TProcessResult r = RunProgram(
+            Cli, {u"convert"_s, u"--format"_s, QString::fromLatin1(format), u"--audio-tracks"_s,
+                  u"all"_s, u"--output-dir"_s, dir.Path(u"out"_s), film});
+        ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+        const QString file = dir.Path(u"out/film."_s + QString::fromLatin1(format));
+        const QStringList streams = Streams(file);
+        ASSERT_EQ(streams.filter(u"audio"_s).size(), 2) << streams.join(u' ').toStdString();
+        if (std::string_view(format) == "avi") {
+            EXPECT_TRUE(streams.filter(u"subtitle"_s).isEmpty());
+            continue; // AVI names no languages and holds no subtitles
+        }
+        const bool titled = std::string_view(format) != "mp4";
+        EXPECT_TRUE(streams.contains(titled ? u"audio,eng,Original"_s : u"audio,eng"_s))
+            << streams.join(u' ').toStdString();
+        EXPECT_TRUE(streams.contains(titled ? u"audio,deu,Deutsch"_s : u"audio,deu"_s))
+            << streams.join(u' ').toStdString();
+        const QStringList subtitles = streams.filter(u"subtitle"_s);
+        ASSERT_EQ(subtitles.size(), 2) << streams.join(u' ').toStdString();
+        EXPECT_TRUE(subtitles.first().startsWith(u"subtitle,eng"_s));
+        EXPECT_TRUE(subtitles.last().startsWith(u"subtitle,deu"_s));
+        EXPECT_TRUE(SubtitleText(file, 0).contains(u"Hello there"_s));
+        EXPECT_TRUE(SubtitleText(file, 1).contains(u"Guten Tag"_s));
+    }
+    // No subtitles asked for: none; the chosen sound track alone, as before.
+    const TProcessResult one =
+        RunProgram(Cli, {u"convert"_s, u"--format"_s, u"mkv"_s, u"--subtitles"_s, u"none"_s,
+                         u"--output-dir"_s, dir.Path(u"one"_s), film});
+    ASSERT_EQ(one.ExitCode, 0) << one.Err.toStdString();
+    const QStringList streams = Streams(dir.Path(u"one/film.mkv"_s));
+    EXPECT_EQ(streams.filter(u"audio"_s).size(), 1);
+    EXPECT_TRUE(streams.filter(u"subtitle"_s).isEmpty()) << streams.join(u' ').toStdString();
+}
