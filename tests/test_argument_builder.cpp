@@ -78,7 +78,7 @@ TEST_F(ArgumentBuilderTest, WorkedExample) {
 }
 
 TEST_F(ArgumentBuilderTest, AssemblyPatterns) {
-    const TArgumentPieces p{u"VC"_s, u"VP"_s, u"AC"_s, u"AP"_s, u"ADV"_s, u"ADD"_s};
+    const TArgumentPieces p{u"VC"_s, u"VP"_s, u"AC"_s, u"AP"_s, u"ADV"_s, u"ADD"_s, {}};
     const QString head = u"-y -i \"in\" VC VP AC AP ADV"_s;
     EXPECT_EQ(ArgumentString(p, u"in"_s, u"out"_s, false, 0), head + u" ADD \"out\""_s);
     EXPECT_EQ(ArgumentString(p, u"in"_s, u"out"_s, true, 0),

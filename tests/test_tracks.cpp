@@ -2,8 +2,11 @@
 // subtitle tracks, with the real encoder.
 
 #include "TestSupport.h"
+#include "filelist/FileInfoReport.h"
+#include "localisation/AppStrings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -127,4 +130,79 @@ TEST(Tracks, EverySoundAndSubtitleTrackKeepsItsLanguage) {
     const QStringList streams = Streams(dir.Path(u"one/film.mkv"_s));
     EXPECT_EQ(streams.filter(u"audio"_s).size(), 1);
     EXPECT_TRUE(streams.filter(u"subtitle"_s).isEmpty()) << streams.join(u' ').toStdString();
+}
+
+// Subtitle files beside the input join as tracks: a SubRip file in Windows-1252 shows its
+// letters right, "name.en.srt" gives its language, awkward names work, and a part moves their
+// times with it.
+TEST(Tracks, SubtitleFilesBesideTheInputJoin) {
+    TScratchDir dir;
+    const QString name = u"it's: a, [test]"_s;
+    const QString film = dir.Path(name + u".mp4"_s);
+    RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                u"testsrc=size=160x120:rate=25:duration=5"_s, u"-f"_s, u"lavfi"_s,
+                                u"-i"_s, u"sine=duration=5"_s, u"-c:v"_s, u"libx264"_s,
+                                u"-preset"_s, u"ultrafast"_s, u"-c:a"_s, u"aac"_s, film});
+    // "Café déjà vu" in Windows-1252: é and à are single bytes that are not UTF-8.
+    WriteFile(dir.Path(name + u".srt"_s),
+              QByteArray("1\r\n00:00:02,000 --> 00:00:03,000\r\nCaf\xE9 d\xE9j\xE0 vu\r\n"));
+    WriteFile(dir.Path(name + u".en.srt"_s), "1\n00:00:02,000 --> 00:00:03,000\nHello\n");
+    WriteFile(dir.Path(name + u".old.srt"_s), "1\n00:00:02,000 --> 00:00:03,000\nOld\n");
+    for (const char* format : {"mkv", "mp4"}) {
+        SCOPED_TRACE(format);
+        const TProcessResult r =
+            RunProgram(Cli, {u"convert"_s, u"--format"_s, QString::fromLatin1(format),
+                             u"--output-dir"_s, dir.Path(u"out"_s), film});
+        ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+        const QString file = dir.Path(u"out/"_s + name + u'.' + QString::fromLatin1(format));
+        const QStringList subtitles = Streams(file).filter(u"subtitle"_s);
+        ASSERT_EQ(subtitles.size(), 2) << Streams(file).join(u' ').toStdString();
+        // In name order: "….en.srt" before "….srt".
+        EXPECT_TRUE(subtitles.first().startsWith(u"subtitle,eng"_s))
+            << subtitles.first().toStdString();
+        EXPECT_TRUE(SubtitleText(file, 0).contains(u"Hello"_s));
+        EXPECT_TRUE(SubtitleText(file, 1).contains(u"Café déjà vu"_s))
+            << SubtitleText(file, 1).toStdString();
+    }
+    const TProcessResult part =
+        RunProgram(Cli, {u"convert"_s, u"--format"_s, u"mkv"_s, u"--start"_s, u"1"_s,
+                         u"--output-dir"_s, dir.Path(u"part"_s), film});
+    ASSERT_EQ(part.ExitCode, 0) << part.Err.toStdString();
+    // Within a frame (the source's sound starts 23 ms before its picture).
+    const QString moved = SubtitleText(dir.Path(u"part/"_s + name + u".mkv"_s), 0);
+    EXPECT_TRUE(
+        QRegularExpression(u"00:00:01,0[0-3]\\d --> 00:00:02,0[0-3]\\d"_s).match(moved).hasMatch())
+        << moved.toStdString();
+}
+
+// How a subtitle file is read: UTF-8 and UTF-16 with its mark as they are, the rest as
+// Windows-1252; the properties list the files beside the input.
+TEST(Tracks, SubtitleFilesAreReadAsTheyAreWritten) {
+    EXPECT_EQ(SubtitleCharset("1\n00:00:01,000 --> 00:00:02,000\nCaf\xC3\xA9\n"), QString());
+    EXPECT_EQ(SubtitleCharset("\xFF\xFE"
+                              "1\0"),
+              QString());
+    EXPECT_EQ(SubtitleCharset("\xEF\xBB\xBF"
+                              "Caf\xC3\xA9"),
+              QString());
+    EXPECT_EQ(SubtitleCharset("Caf\xE9"), u"CP1252");
+    TScratchDir dir;
+    WriteFile(dir.Path(u"film.mp4"_s), "x");
+    WriteFile(dir.Path(u"film.de.srt"_s), "Gr\xFC\xDF"
+                                          "e");
+    WriteFile(dir.Path(u"film.ass"_s), "[Script Info]");
+    WriteFile(dir.Path(u"film.txt"_s), "notes");
+    WriteFile(dir.Path(u"other.srt"_s), "1");
+    const QList<TSubtitleFileInfo> files = SubtitleFilesBeside(dir.Path(u"film.mp4"_s));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].Path, dir.Path(u"film.ass"_s));
+    EXPECT_EQ(files[1].Language, u"deu");
+    EXPECT_EQ(files[1].Charset, u"CP1252");
+    TVideoFileInfo info;
+    info.FileName = dir.Path(u"film.mp4"_s);
+    info.SubtitleFiles = files;
+    const QString report = GetInfoAsText(info, TAppStrings());
+    EXPECT_TRUE(
+        report.contains(u"SUBTITLE FILES BESIDE IT\r\n  film.ass\r\n  film.de.srt (deu, CP1252)"_s))
+        << report.toStdString();
 }

@@ -378,6 +378,22 @@ QString TArgumentBuilder::AudioFilter() const {
     return {};
 }
 
+QList<TSubtitleFileInfo> TArgumentBuilder::KeptSubtitleFiles() const {
+    if (!S.IsModern() || !S.KeepSubtitles)
+        return {};
+    return Info.SubtitleFiles;
+}
+
+QStringList TArgumentBuilder::GetExtraInputs() const {
+    QStringList inputs;
+    for (const TSubtitleFileInfo& file : KeptSubtitleFiles())
+        inputs.append((file.Charset.isEmpty()
+                           ? QString()
+                           : QStringLiteral("-sub_charenc ") + file.Charset + u' ') +
+                      QStringLiteral("-i ") + QuoteArgument(file.Path));
+    return inputs;
+}
+
 const TAudioStreamInfoX& TArgumentBuilder::ChosenAudioTrack() const {
     const int track = S.AudioTrackNo;
     return AudioTrack(track >= 1 && track <= Info.NumberOfAudioStreams ? track : 1);
@@ -668,6 +684,27 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
             kept += QStringLiteral(" -map 0:%1").arg(track.StreamIndex);
             subtitleCodec = codec;
         }
+    // The files beside the input, after the source's own tracks, with the language their
+    // names give.
+    const QList<TSubtitleFileInfo> files = KeptSubtitleFiles();
+    int subtitleNo = int(kept.count(u"-map"_s));
+    QString perStream; // Matroska reads the files' text again rather than copy its bytes, so
+                       // that a file in Windows-1252 is written in Unicode
+    for (qsizetype i = 0; i < files.size(); ++i, ++subtitleNo) {
+        kept += QStringLiteral(" -map %1:0").arg(i + 1);
+        if (S.OutputFormat == TOutputFormat::MKV) {
+            const QString kind = files.at(i).Path.section(u'.', -1).toLower();
+            perStream += QStringLiteral(" -c:s:%1 ").arg(subtitleNo) +
+                         (kind == u"vtt"                     ? u"webvtt"_s
+                          : kind == u"ass" || kind == u"ssa" ? u"ass"_s
+                                                             : u"srt"_s);
+        }
+        if (!files.at(i).Language.isEmpty())
+            kept += QStringLiteral(" -metadata:s:s:%1 language=%2")
+                        .arg(subtitleNo)
+                        .arg(files.at(i).Language);
+        subtitleCodec = SubtitleCodecFor(S.OutputFormat, TSubtitleTrack{});
+    }
     if (!kept.isEmpty()) {
         // Once one stream is named, all are: the picture, the sound as it would be, the text.
         if (!S.DoNotCopyVideo() && Info.NumberOfVideoStreams >= 1)
@@ -676,7 +713,7 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
             map += KeepsAllAudioTracks(S)
                        ? QStringLiteral("-map 0:a")
                        : QStringLiteral("-map 0:%1").arg(ChosenAudioTrack().StreamIndex);
-        map += kept + QStringLiteral(" -c:s ") + subtitleCodec;
+        map += kept + QStringLiteral(" -c:s ") + subtitleCodec + perStream;
     } else if (KeepsAllAudioTracks(S) && Info.NumberOfAudioStreams > 1) {
         // Every sound track, each with its language and title, after the picture.
         if (!S.DoNotCopyVideo() && Info.NumberOfVideoStreams >= 1)
@@ -715,7 +752,8 @@ QString TArgumentBuilder::GetAdditionalParamsStr() const {
 
 TArgumentPieces TArgumentBuilder::Pieces() const {
     TArgumentPieces p{GetVideoCodecStr(),  GetVideoParamsStr(),    GetAudioCodecStr(),
-                      GetAudioParamsStr(), GetAdvancedParamsStr(), GetAdditionalParamsStr()};
+                      GetAudioParamsStr(), GetAdvancedParamsStr(), GetAdditionalParamsStr(),
+                      GetExtraInputs()};
     p.Trim();
     return p;
 }
@@ -794,6 +832,14 @@ QString RunOptionsBetweenPieces(bool h264, int pass) {
 
 namespace {
 
+// The further inputs, each sought as the file is, so that a part's subtitles keep their times.
+QString FurtherInputs(const TArgumentPieces& p, const TMediaPart& part) {
+    QString text;
+    for (const QString& input : p.Inputs)
+        text += PartSeekArguments(part) + input + u' ';
+    return text;
+}
+
 // The Ogg muxer writes the chapters of a part at times not moved by its start: an Opus part
 // keeps none rather than wrong ones.
 QString PartChapterArguments(const TMediaPart& part, bool ogg) {
@@ -807,7 +853,7 @@ QString ArgumentString(const TArgumentPieces& p, const QString& input, const QSt
     const QString middle = RunOptionsBetweenPieces(h264, pass);
     const bool ogg = output.endsWith(QStringLiteral(".opus"), Qt::CaseInsensitive);
     return QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
-           QuoteArgument(input) + u' ' + PartLengthArguments(part) +
+           QuoteArgument(input) + u' ' + FurtherInputs(p, part) + PartLengthArguments(part) +
            PartChapterArguments(part, ogg) + p.VCodec + u' ' + p.VParams + u' ' + p.ACodec + u' ' +
            p.AParams + u' ' + p.AdvParams + middle + p.AddParams + u' ' + QuoteArgument(output);
 }
@@ -817,7 +863,7 @@ QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
     const QString input = QStringLiteral("<input_file>");
     const QString output = QStringLiteral("<output_file>");
     const QString head = QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
-                         input + u' ' + PartLengthArguments(part) +
+                         input + u' ' + FurtherInputs(p, part) + PartLengthArguments(part) +
                          PartChapterArguments(part, s.OutputFormat == TOutputFormat::OPUS) +
                          p.VCodec + u' ' + p.VParams + u' ' + p.ACodec + u' ' + p.AParams + u' ' +
                          p.AdvParams;

@@ -49,6 +49,9 @@ struct TBuilderEnvironment {
 // The six argument pieces of one file.
 struct TArgumentPieces {
     QString VCodec, VParams, ACodec, AParams, AdvParams, AddParams;
+    // Further inputs after the file's own ("-sub_charenc CP1252 -i \"film.srt\""), each to be
+    // sought as the file is; none in most lines.
+    QStringList Inputs;
     // Whether any piece is "ERROR".
     bool HasError() const;
     void Trim();
@@ -66,6 +69,8 @@ public:
     QString GetAdvancedParamsStr() const;
     QString GetAdditionalParamsStr() const;
     QString GetMapParams() const;
+    // The subtitle files beside the input that the output keeps, as further inputs.
+    QStringList GetExtraInputs() const;
     // All six, trimmed.
     TArgumentPieces Pieces() const;
 
@@ -90,6 +95,8 @@ private:
     // The pieces of the MP4, MKV and WebM page.
     QString ModernVideoParams() const;
     QString ModernAudioParams() const;
+    // The subtitle files the output keeps (MKV, MP4, WebM keeping subtitles).
+    QList<TSubtitleFileInfo> KeptSubtitleFiles() const;
     // The sound's filter ("-af"): the even loudness, or the volume; none for a copied sound.
     QString AudioFilter() const;
     // The audio pieces of a sound-only format.

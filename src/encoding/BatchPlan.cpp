@@ -192,6 +192,7 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     pieces.ACodec = builder.GetAudioCodecStr().trimmed();
     pieces.AdvParams = builder.GetAdvancedParamsStr().trimmed();
     pieces.AddParams = builder.GetAdditionalParamsStr().trimmed();
+    pieces.Inputs = builder.GetExtraInputs();
     if (pieces.AdvParams == QStringView(ErrorPiece))
         return composed;
     pieces.VParams = builder.GetVideoParamsStr().trimmed();

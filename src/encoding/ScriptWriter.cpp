@@ -113,7 +113,10 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
                                                          TimeText(job.Part.StartMs)));
                 job.Part.StartMs = *key;
             }
-        const TVideoFileInfo info = infos.value(analysed++);
+        TVideoFileInfo info = infos.value(analysed++);
+        // A script's lines have one input each: subtitle files beside it are left to the
+        // program's own conversions.
+        info.SubtitleFiles.clear();
         // A file the sound-only format cannot be made of is told and left out; the others go
         // on.
         if (const QString problem = SoundOnlyProblem(*job.Settings, info, strings);

@@ -122,6 +122,7 @@ TVideoFileInfo AnalyseFromProbe(const QString& fileName, const QStringList& prob
     record.FileSize = GetFileSizeSafe(fileName);
     if (!Platform::IsRegularFile(fileName))
         return record;
+    record.SubtitleFiles = SubtitleFilesBeside(fileName);
     ParseProbeOutput(probeLines, record);
     NoteProbeOutcome(probeLines, fileName, record);
     ReadMediaInfo(fileName, mediaInfoDll, record);

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <zlib.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString WithCodecId(const QString& codec, const QString& id) {
@@ -244,6 +246,19 @@ QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings) {
             lines.append(QStringLiteral("  %1: %2 - %3")
                              .arg(n + 1, 2)
                              .arg(rows.at(n).Stream, rows.at(n).Details));
+    }
+    // Files a conversion takes as subtitle tracks.
+    if (!info.SubtitleFiles.isEmpty()) {
+        lines << QString() << Separator << fi.Report_SubtitleFiles;
+        for (const TSubtitleFileInfo& file : info.SubtitleFiles) {
+            QStringList notes;
+            if (!file.Language.isEmpty())
+                notes << file.Language;
+            if (!file.Charset.isEmpty())
+                notes << file.Charset;
+            lines.append(u"  "_s + QFileInfo(file.Path).fileName() +
+                         (notes.isEmpty() ? QString() : u" ("_s + notes.join(u", "_s) + u')'));
+        }
     }
     if (info.MediaInfoFailure != TMediaInfoFailure::None) {
         lines << QString() << Separator << QStringLiteral("MediaInfo") << QString()

@@ -301,6 +301,7 @@ void GetVideoFileInfo(const QString& fileName, const QString& ffmpegExe,
     info = record;
     if (!Platform::IsRegularFile(fileName) || !Platform::IsRegularFile(ffmpegExe))
         return;
+    record.SubtitleFiles = SubtitleFilesBeside(fileName);
     QStringList lines;
     TConsoleRunOptions run;
     run.StallTimeoutMs = options.StallTimeoutMs;

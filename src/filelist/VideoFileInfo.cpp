@@ -1,6 +1,10 @@
 #include "filelist/VideoFileInfo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QStringDecoder>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -17,4 +21,96 @@ int64_t GetFileSizeSafe(const QString& fileName) {
     if (S_ISDIR(st.st_mode))
         return 0;
     return int64_t(st.st_size);
+}
+
+namespace {
+
+// The languages subtitle files are named with, two letters to the three Matroska and MP4 keep.
+QString ThreeLetterLanguage(const QString& code) {
+    static const QHash<QString, QString> twoToThree = {
+        {QStringLiteral("en"), QStringLiteral("eng")},
+        {QStringLiteral("de"), QStringLiteral("deu")},
+        {QStringLiteral("fr"), QStringLiteral("fra")},
+        {QStringLiteral("es"), QStringLiteral("spa")},
+        {QStringLiteral("it"), QStringLiteral("ita")},
+        {QStringLiteral("pl"), QStringLiteral("pol")},
+        {QStringLiteral("pt"), QStringLiteral("por")},
+        {QStringLiteral("ru"), QStringLiteral("rus")},
+        {QStringLiteral("nl"), QStringLiteral("nld")},
+        {QStringLiteral("sv"), QStringLiteral("swe")},
+        {QStringLiteral("da"), QStringLiteral("dan")},
+        {QStringLiteral("no"), QStringLiteral("nor")},
+        {QStringLiteral("fi"), QStringLiteral("fin")},
+        {QStringLiteral("cs"), QStringLiteral("ces")},
+        {QStringLiteral("hu"), QStringLiteral("hun")},
+        {QStringLiteral("tr"), QStringLiteral("tur")},
+        {QStringLiteral("el"), QStringLiteral("ell")},
+        {QStringLiteral("ja"), QStringLiteral("jpn")},
+        {QStringLiteral("zh"), QStringLiteral("zho")},
+        {QStringLiteral("ko"), QStringLiteral("kor")},
+        {QStringLiteral("ar"), QStringLiteral("ara")},
+        {QStringLiteral("uk"), QStringLiteral("ukr")}};
+    // Three letters as they are, when they name a language (not "old", "cut", "fix").
+    static const QStringList others = {
+        QStringLiteral("ger"), QStringLiteral("fre"), QStringLiteral("dut"), QStringLiteral("chi"),
+        QStringLiteral("cze"), QStringLiteral("gre"), QStringLiteral("rum"), QStringLiteral("ron"),
+        QStringLiteral("hrv"), QStringLiteral("srp"), QStringLiteral("slk"), QStringLiteral("slv"),
+        QStringLiteral("bul"), QStringLiteral("heb"), QStringLiteral("hin"), QStringLiteral("tha"),
+        QStringLiteral("vie"), QStringLiteral("ind"), QStringLiteral("msa"), QStringLiteral("cat"),
+        QStringLiteral("lit"), QStringLiteral("lav"), QStringLiteral("est"), QStringLiteral("fas")};
+    const QString lower = code.toLower();
+    if (lower.size() == 3)
+        return twoToThree.values().contains(lower) || others.contains(lower) ? lower : QString();
+    return twoToThree.value(lower);
+}
+
+} // namespace
+
+QString SubtitleCharset(const QByteArray& text) {
+    if (text.startsWith("\xFF\xFE") || text.startsWith("\xFE\xFF"))
+        return {};
+    // Stateless: a sequence cut off at the end is an error, not a wait for more bytes.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(text); // decoded only when it becomes a string
+    return utf8.hasError() ? QStringLiteral("CP1252") : QString();
+}
+
+QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName) {
+    const QFileInfo media(fileName);
+    const QString base = media.completeBaseName();
+    QList<TSubtitleFileInfo> files;
+    if (base.isEmpty())
+        return files;
+    const QDir folder = media.absoluteDir();
+    const QStringList names = folder.entryList(QDir::Files | QDir::Readable, QDir::Name);
+    static const QStringList kinds = {QStringLiteral("srt"), QStringLiteral("ass"),
+                                      QStringLiteral("ssa"), QStringLiteral("vtt")};
+    for (const QString& name : names) {
+        if (!name.startsWith(base + u'.'))
+            continue;
+        const QString rest = name.mid(base.size() + 1); // "srt", "en.srt"
+        const QString kind = rest.section(u'.', -1).toLower();
+        if (!kinds.contains(kind))
+            continue;
+        const QString middle = rest.section(u'.', 0, -2);
+        TSubtitleFileInfo file;
+        file.Path = folder.filePath(name);
+        if (!middle.isEmpty()) {
+            file.Language = ThreeLetterLanguage(middle);
+            if (file.Language.isEmpty())
+                continue; // "film.old.srt" is another film's, or a copy
+        }
+        QFile text(file.Path);
+        if (text.open(QIODevice::ReadOnly)) {
+            // The first 4 MiB tell (a letter cut off where they end does not count: they are
+            // read up to their last plain ASCII byte).
+            QByteArray head = text.read(4 << 20);
+            if (!text.atEnd())
+                while (!head.isEmpty() && (uchar(head.back()) & 0x80) != 0)
+                    head.chop(1);
+            file.Charset = SubtitleCharset(head);
+        }
+        files.append(file);
+    }
+    return files;
 }

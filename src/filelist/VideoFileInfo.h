@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -9,6 +10,14 @@ inline constexpr int MaxVideoStreams = 10;
 inline constexpr int MaxAudioStreams = 48;
 
 // One "Stream #" line of the encoder's description of a file.
+// A subtitle file beside a media file, with its base name ("film.srt", "film.en.srt").
+struct TSubtitleFileInfo {
+    QString Path;
+    QString Language; // ISO 639-2 ("eng") from the name; empty when it names none
+    QString Charset;  // what the encoder is told to read it as ("CP1252"); empty for Unicode
+    bool operator==(const TSubtitleFileInfo&) const = default;
+};
+
 struct TSTreamInfoStr {
     bool StreamExists = false;
     QString Str1;
@@ -93,6 +102,8 @@ struct TVideoFileGeneral {
     // When the source was recorded, as its container says (the encoder's "creation_time",
     // ISO 8601); empty when it says nothing.
     QString CreationTime;
+    // Subtitle files beside it, found when it is analysed.
+    QList<TSubtitleFileInfo> SubtitleFiles;
     // How far players turn the first video stream's picture (degrees, counter-clockwise; a
     // phone held upright records 90 or -90); 0 when nothing says.
     int Rotation = 0;
@@ -129,3 +140,9 @@ void ClearVideoFileInfo(TVideoFileInfo& info);
 // 0 when there is no file of that name (a folder is none), -1 when its size cannot be learned,
 // otherwise its size. The file is never opened, so a FIFO can not block.
 int64_t GetFileSizeSafe(const QString& fileName);
+// The subtitle files beside a media file: its base name with ".srt", ".ass", ".ssa" or ".vtt",
+// or with a language between ("film.en.srt", "film.deu.srt"), in name order.
+QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName);
+// How the encoder is to read a subtitle file that begins so: empty for UTF-8 and for UTF-16 with
+// its byte-order mark, which it reads itself; "CP1252" for the rest (Windows' Western letters).
+QString SubtitleCharset(const QByteArray& text);
