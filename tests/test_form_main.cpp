@@ -1011,6 +1011,7 @@ TEST_F(FormMainTest, TabFollowsTheReadingOrder) {
         u"btnInfoFourcc"_s,
         u"cbAudioTrackNo"_s,
         u"chAllAudioTracks"_s,
+        u"chBurnSubtitles"_s,
         u"chConvertColors"_s,
         u"chBrightness"_s,
         u"chSaturation"_s,

@@ -2,6 +2,7 @@
 // subtitle tracks, with the real encoder.
 
 #include "TestSupport.h"
+#include "encoding/Subtitles.h"
 #include "filelist/FileInfoReport.h"
 #include "localisation/AppStrings.h"
 
@@ -205,4 +206,58 @@ TEST(Tracks, SubtitleFilesAreReadAsTheyAreWritten) {
     EXPECT_TRUE(
         report.contains(u"SUBTITLE FILES BESIDE IT\r\n  film.ass\r\n  film.de.srt (deu, CP1252)"_s))
         << report.toStdString();
+}
+
+// A file name as a filter reads it: every character the two levels take as their own escaped.
+TEST(Tracks, FileNamesInAFilterGraph) {
+    EXPECT_EQ(FilterGraphPath(u"/a/b.srt"_s), u"/a/b.srt");
+    EXPECT_EQ(FilterGraphPath(u"/it's: a, [t];.srt"_s), uR"(/it\\\'s\\: a\, \[t\]\;.srt)");
+    EXPECT_EQ(FilterGraphPath(u"C:\\x"_s), uR"(C\\:\\\\x)");
+}
+
+// Subtitles drawn into the picture: a SubRip file in Windows-1252 beside an input whose name
+// holds a quote, a colon, a comma and brackets, into AVI (the only way there), also for a part:
+// the pictures under the subtitle differ from the same pictures without it, the others do not.
+TEST(Tracks, SubtitlesBurnedIntoThePicture) {
+    TScratchDir dir;
+    const QString name = u"it's: a, [t]"_s;
+    const QString film = dir.Path(name + u".mp4"_s);
+    RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                u"testsrc=size=320x240:rate=25:duration=5"_s, u"-c:v"_s,
+                                u"libx264"_s, u"-preset"_s, u"ultrafast"_s, film});
+    WriteFile(dir.Path(name + u".srt"_s),
+              QByteArray("1\r\n00:00:01,000 --> 00:00:03,000\r\nCaf\xE9 d\xE9j\xE0 vu\r\n"));
+    // Picture at `seconds` of a file, against the same of another.
+    const auto difference = [&](const QString& a, const QString& b, double seconds) {
+        const auto frame = [&](const QString& file, const QString& png) {
+            RunProgram(SystemFFmpeg(),
+                       {u"-v"_s, u"error"_s, u"-y"_s, u"-ss"_s, QString::number(seconds), u"-i"_s,
+                        file, u"-frames:v"_s, u"1"_s, png});
+            return png;
+        };
+        return Psnr(frame(a, dir.Path(u"a.png"_s)), frame(b, dir.Path(u"b.png"_s)));
+    };
+    for (const bool part : {false, true}) {
+        SCOPED_TRACE(part ? "part" : "whole");
+        const QString plainDir = dir.Path(part ? u"plain-part"_s : u"plain"_s);
+        const QString burnedDir = dir.Path(part ? u"burned-part"_s : u"burned"_s);
+        QStringList common{u"convert"_s, u"--format"_s, u"avi"_s};
+        if (part)
+            common << u"--start"_s << u"1.5"_s;
+        RunProgram(Cli, common + QStringList{u"--subtitles"_s, u"none"_s, u"--output-dir"_s,
+                                             plainDir, film});
+        const TProcessResult r =
+            RunProgram(Cli, common + QStringList{u"--subtitles"_s, u"burn"_s, u"--output-dir"_s,
+                                                 burnedDir, film});
+        ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+        const QString plain = plainDir + u'/' + name + u".avi"_s;
+        const QString burned = burnedDir + u'/' + name + u".avi"_s;
+        // At 2 s of the file the subtitle shows; at 4 s it does not.
+        const double shift = part ? 1.5 : 0;
+        const double under = difference(plain, burned, 2.0 - shift);
+        const double clear = difference(plain, burned, 4.0 - shift);
+        std::printf("%s: %.1f dB under the subtitle, %.1f dB without\n", part ? "part" : "whole",
+                    under, clear);
+        EXPECT_LT(under, clear - 5);
+    }
 }

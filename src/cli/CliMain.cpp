@@ -4,6 +4,7 @@
 #include "cli/Cli.h"
 #include "core/AppParams.h"
 #include "core/IniFile.h"
+#include "core/Numbers.h"
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/AudioBitrateReference.h"
 #include "encoding/BatchPreflight.h"
@@ -67,9 +68,12 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                                 "(podcasts and streaming) or -14 (music services)."),
                  QStringLiteral("LUFS")});
     p.addOption({QStringLiteral("subtitles"),
-                 QStringLiteral("keep (the default): the source's subtitle tracks go into MKV as "
-                                "they are, into MP4 and WebM as text (drawn ones are left out, "
-                                "and said); none: no subtitles."),
+                 QStringLiteral("keep (the default): the source's subtitle tracks and the "
+                                "subtitle files beside it go into MKV as they are, into MP4 and "
+                                "WebM as text (drawn ones are left out, and said); none: no "
+                                "subtitles; burn: drawn into the picture (a file beside the input, "
+                                "else the source's first text track; burn:N the source's track N, "
+                                "burn:FILE that file)."),
                  QStringLiteral("WHICH")});
     p.addOption({QStringLiteral("audio-tracks"),
                  QStringLiteral("Which sound tracks the outputs keep: chosen (the one of --track, "
@@ -168,12 +172,28 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         FitModernCodecsToContainer(settings);
     }
     if (parser.isSet(QStringLiteral("subtitles"))) {
-        const QString value = parser.value(QStringLiteral("subtitles")).toLower();
-        if (value != u"keep" && value != u"none") {
-            Err() << "zorvane-cli " << command << ": --subtitles takes keep or none\n";
+        const QString value = parser.value(QStringLiteral("subtitles"));
+        const QString mode = value.section(u':', 0, 0).toLower();
+        if (mode != u"keep" && mode != u"none" && mode != u"burn") {
+            Err() << "zorvane-cli " << command
+                  << ": --subtitles takes keep, none, burn, burn:N or burn:FILE\n";
             return 2;
         }
-        settings.KeepSubtitles = value == u"keep";
+        settings.KeepSubtitles = mode == u"keep";
+        settings.BurnSubtitles = mode == u"burn";
+        // burn:2 a track of the source, burn:FILE a file (its name may hold colons itself).
+        settings.BurnSubtitle = mode == u"burn" ? value.mid(5) : QString();
+        if (settings.BurnSubtitles && !settings.BurnSubtitle.isEmpty()) {
+            int number = 0;
+            if (!TryStrToInt(settings.BurnSubtitle, &number) &&
+                !Platform::IsRegularFile(settings.BurnSubtitle)) {
+                Err() << "zorvane-cli " << command
+                      << ": --subtitles burn: no such file: " << settings.BurnSubtitle << '\n';
+                return 2;
+            }
+            if (!TryStrToInt(settings.BurnSubtitle, &number))
+                settings.BurnSubtitle = QFileInfo(settings.BurnSubtitle).absoluteFilePath();
+        }
     }
     if (parser.isSet(QStringLiteral("audio-tracks"))) {
         const QString value = parser.value(QStringLiteral("audio-tracks")).toLower();
@@ -355,6 +375,7 @@ int RunCommand(const QCommandLineParser& parser) {
     TBuilderEnvironment environment = MakeBuilderEnvironment(
         resolutions, GetProcessorCount(), UsesAacRow(settings) ? AacEncoderFor(ffmpeg) : QString());
     environment.Warnings = &warnings;
+    environment.SoughtMs = part.StartMs - std::clamp<qint64>(part.LeadMs, 0, part.StartMs);
     TArgumentPieces pieces = TArgumentBuilder(settings, info, strings, environment).Pieces();
     // A rejected value has been told; the preview goes on without its piece.
     for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})

@@ -378,8 +378,46 @@ QString TArgumentBuilder::AudioFilter() const {
     return {};
 }
 
+QString TArgumentBuilder::BurnFilter() const {
+    if (!S.BurnSubtitles || !PictureFiltersEnabled(S))
+        return {};
+    const QString chosen = S.BurnSubtitle.trimmed();
+    QString source;
+    int number = 0;
+    if (TryStrToInt(chosen, &number)) {
+        const QList<TSubtitleTrack> tracks = SubtitleTracksOf(Info);
+        if (number >= 1 && number <= tracks.size() && !tracks.at(number - 1).Picture)
+            source = u"filename="_s + FilterGraphPath(Info.FileName) + u":si=%1"_s.arg(number - 1);
+    } else if (!chosen.isEmpty()) {
+        source = u"filename="_s + FilterGraphPath(chosen);
+        if (const QString charset = SubtitleCharsetOfFile(chosen); !charset.isEmpty())
+            source += u":charenc="_s + charset;
+    } else if (!Info.SubtitleFiles.isEmpty()) {
+        const TSubtitleFileInfo& file = Info.SubtitleFiles.constFirst();
+        source = u"filename="_s + FilterGraphPath(file.Path);
+        if (!file.Charset.isEmpty())
+            source += u":charenc="_s + file.Charset;
+    } else {
+        const QList<TSubtitleTrack> tracks = SubtitleTracksOf(Info);
+        for (qsizetype i = 0; i < tracks.size() && source.isEmpty(); ++i)
+            if (!tracks.at(i).Picture)
+                source = u"filename="_s + FilterGraphPath(Info.FileName) + u":si=%1"_s.arg(i);
+    }
+    if (source.isEmpty()) {
+        if (Env.Warnings != nullptr)
+            Env.Warnings->ShowWarning(Strings.Main.NoSubtitlesToBurn);
+        return {};
+    }
+    // The picture of a part starts at 0: the subtitles are drawn at the file's own times.
+    if (Env.SoughtMs > 0) {
+        const QString offset = QString::number(Env.SoughtMs / 1000.0, 'f', 3);
+        return u"setpts=PTS+%1/TB,subtitles=%2,setpts=PTS-STARTPTS"_s.arg(offset, source);
+    }
+    return u"subtitles="_s + source;
+}
+
 QList<TSubtitleFileInfo> TArgumentBuilder::KeptSubtitleFiles() const {
-    if (!S.IsModern() || !S.KeepSubtitles)
+    if (!S.IsModern() || !S.KeepSubtitles || S.BurnSubtitles)
         return {};
     return Info.SubtitleFiles;
 }
@@ -627,6 +665,8 @@ QStringList TArgumentBuilder::VideoFilterChain() const {
         if (degrees != 0)
             chain << QStringLiteral("rotate=") + Fixed(degrees * 0.017453292519943295769, 4);
     }
+    if (const QString burn = BurnFilter(); !burn.isEmpty())
+        chain << burn;
     if (const QString typed = TypedAspect(S); !typed.isEmpty()) {
         QString aspect = typed.trimmed().toUpper();
         aspect.remove(u' ');
@@ -671,7 +711,7 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
         S.IsModern() ? SubtitleTracksOf(Info) : QList<TSubtitleTrack>();
     QString kept; // the subtitle tracks the output keeps, mapped
     QString subtitleCodec;
-    if (S.KeepSubtitles)
+    if (S.KeepSubtitles && !S.BurnSubtitles)
         for (const TSubtitleTrack& track : subtitles) {
             const QString codec = SubtitleCodecFor(S.OutputFormat, track);
             if (codec.isEmpty()) {
@@ -730,8 +770,13 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
     QString x;
     if (!tag.isEmpty())
         x += u' ' + tag;
-    if (!chain.isEmpty())
-        x = QStringLiteral("-vf ") + chain.join(u',') + u' ' + x;
+    if (!chain.isEmpty()) {
+        // A file name in the chain (subtitles drawn in) may hold spaces and quotes.
+        const QString filters = chain.join(u',');
+        x = QStringLiteral("-vf ") +
+            (filters.contains(u' ') || filters.contains(u'"') ? QuoteArgument(filters) : filters) +
+            u' ' + x;
+    }
     if (!map.isEmpty())
         x += u' ' + map;
     if (S.OutputFormat == TOutputFormat::MP4 || S.OutputFormat == TOutputFormat::M4A)

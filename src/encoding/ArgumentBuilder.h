@@ -44,6 +44,9 @@ struct TBuilderEnvironment {
     // brings it to the target with these figures; without them the meter's one-pass form.
     bool MeasureLoudness = false;
     std::optional<TLoudnessMeasure> Loudness;
+    // Where the input is sought to before it is read (a part's start, less its lead): subtitles
+    // drawn into the picture keep the times of the file.
+    qint64 SoughtMs = 0;
 };
 
 // The six argument pieces of one file.
@@ -95,6 +98,8 @@ private:
     // The pieces of the MP4, MKV and WebM page.
     QString ModernVideoParams() const;
     QString ModernAudioParams() const;
+    // The filter that draws the chosen subtitles into the picture; empty when there is none.
+    QString BurnFilter() const;
     // The subtitle files the output keeps (MKV, MP4, WebM keeping subtitles).
     QList<TSubtitleFileInfo> KeptSubtitleFiles() const;
     // The sound's filter ("-af"): the even loudness, or the volume; none for a copied sound.

@@ -185,6 +185,8 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     TComposedJob composed;
     TWarningList warnings(composed.Warnings);
     environment.Warnings = &warnings;
+    environment.SoughtMs =
+        job.Part.StartMs - std::clamp<qint64>(job.Part.LeadMs, 0, job.Part.StartMs);
     const TEncoderSettings& settings = *job.Settings;
     const TArgumentBuilder builder(settings, info, strings, environment);
     TArgumentPieces& pieces = composed.Pieces;

@@ -101,6 +101,11 @@ struct TEncoderSettings {
     TLoudnessTarget Loudness = TLoudnessTarget::Off;
     bool AllAudioTracks = false; // every sound track of the source, else the chosen one
     bool KeepSubtitles = true;   // the source's subtitle tracks, where the container holds them
+    // Subtitles drawn into the picture (the one way for AVI and MPG): from BurnSubtitle, a
+    // track number of the source ("2"), a file, or empty for a file beside the input, else the
+    // source's first text track.
+    bool BurnSubtitles = false;
+    QString BurnSubtitle;
 
     bool IsMpg() const { return OutputFormat == TOutputFormat::MPG; }
     bool IsAvi() const { return OutputFormat == TOutputFormat::AVI; }

@@ -102,6 +102,7 @@ const QString AudioCodec = QStringLiteral("AudioCodec");
 namespace TracksKey {
 const QString AudioTracks = QStringLiteral("AudioTracks");
 const QString Subtitles = QStringLiteral("Subtitles");
+const QString BurnSubtitles = QStringLiteral("BurnSubtitles");
 } // namespace TracksKey
 namespace LoudnessKey {
 const QString Target = QStringLiteral("Target");
@@ -273,6 +274,11 @@ void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStri
     if (s.AllAudioTracks || ini.ValueExists(Tracks, TracksKey::AudioTracks))
         ini.WriteString(Tracks, TracksKey::AudioTracks,
                         s.AllAudioTracks ? QStringLiteral("ALL") : QStringLiteral("CHOSEN"));
+    if (s.BurnSubtitles || ini.ValueExists(Tracks, TracksKey::BurnSubtitles))
+        ini.WriteString(Tracks, TracksKey::BurnSubtitles,
+                        !s.BurnSubtitles                     ? QString()
+                        : s.BurnSubtitle.trimmed().isEmpty() ? QStringLiteral("AUTO")
+                                                             : s.BurnSubtitle.trimmed());
     if (!s.KeepSubtitles || ini.ValueExists(Tracks, TracksKey::Subtitles))
         ini.WriteString(Tracks, TracksKey::Subtitles,
                         s.KeepSubtitles ? QStringLiteral("KEEP") : QStringLiteral("NONE"));
@@ -292,6 +298,9 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
         ini.ReadString(Tracks, TracksKey::AudioTracks, {}).trimmed().toUpper() == u"ALL";
     s.KeepSubtitles =
         ini.ReadString(Tracks, TracksKey::Subtitles, {}).trimmed().toUpper() != u"NONE";
+    const QString burn = ini.ReadString(Tracks, TracksKey::BurnSubtitles, {}).trimmed();
+    s.BurnSubtitles = !burn.isEmpty();
+    s.BurnSubtitle = burn.toUpper() == u"AUTO" ? QString() : burn;
     s.Loudness = LoudnessFromIniName(
         ini.ReadString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness)), s.Loudness);
 

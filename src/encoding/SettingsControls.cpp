@@ -197,7 +197,9 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     ad.cbAudioTrackNo = ad.cbInterlacing = audio;
     // Every sound track, or the one chosen; the sound-only formats hold one.
     ad.chAllAudioTracks = audio && !s.IsSoundOnly();
-    ad.chKeepSubtitles = s.IsModern(); // AVI and MPG hold no subtitle tracks
+    // AVI and MPG hold no subtitle tracks; subtitles drawn into the picture are not kept too.
+    ad.chKeepSubtitles = s.IsModern() && !s.BurnSubtitles;
+    ad.chBurnSubtitles = PictureFiltersEnabled(s);
     if (KeepsAllAudioTracks(s))
         ad.cbAudioTrackNo = false;
     au.cbAudioBitrate = audio && audioCodec != acPcm && audioCodec != acCopy;

@@ -75,7 +75,7 @@ struct TAdvancedControlStates {
          chBrightness = true, chSaturation = true, chFlipHorizontal = true, chFlipVertical = true,
          chNegative = true, chRotate = true, cbConvertColors = true, tbBrightness = true,
          lblBrightnessValue = true, tbSaturation = true, lblSaturationValue = true, cbRotate = true,
-         chAllAudioTracks = true, chKeepSubtitles = true;
+         chAllAudioTracks = true, chKeepSubtitles = true, chBurnSubtitles = true;
 };
 struct TEncoderControlStates {
     TVideoControlStates Video;

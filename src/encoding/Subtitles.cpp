@@ -44,3 +44,20 @@ QString SubtitleCodecFor(TOutputFormat format, const TSubtitleTrack& track) {
         return {};
     }
 }
+
+QString FilterGraphPath(const QString& path) {
+    // First the option's value, then the graph around it.
+    QString value;
+    for (const QChar c : path) {
+        if (c == u'\\' || c == u'\'' || c == u':')
+            value += u'\\';
+        value += c;
+    }
+    QString graph;
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u'\'' || c == u'[' || c == u']' || c == u',' || c == u';')
+            graph += u'\\';
+        graph += c;
+    }
+    return graph;
+}

@@ -21,3 +21,7 @@ bool IsPictureSubtitle(const QString& codec);
 // "webvtt"; empty where it cannot hold it (a drawn track in MP4 or WebM; AVI, MPG and the
 // sound-only formats hold none).
 QString SubtitleCodecFor(TOutputFormat format, const TSubtitleTrack& track);
+
+// A file name as a filter option's value inside a filter graph: quotes, colons, commas, brackets
+// and backslashes escaped at both levels the encoder reads.
+QString FilterGraphPath(const QString& path);

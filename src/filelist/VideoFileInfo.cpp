@@ -75,6 +75,19 @@ QString SubtitleCharset(const QByteArray& text) {
     return utf8.hasError() ? QStringLiteral("CP1252") : QString();
 }
 
+QString SubtitleCharsetOfFile(const QString& path) {
+    QFile text(path);
+    if (!text.open(QIODevice::ReadOnly))
+        return {};
+    // The first 4 MiB tell (a letter cut off where they end does not count: they are read up
+    // to their last plain ASCII byte).
+    QByteArray head = text.read(4 << 20);
+    if (!text.atEnd())
+        while (!head.isEmpty() && (uchar(head.back()) & 0x80) != 0)
+            head.chop(1);
+    return SubtitleCharset(head);
+}
+
 QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName) {
     const QFileInfo media(fileName);
     const QString base = media.completeBaseName();
@@ -100,16 +113,7 @@ QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName) {
             if (file.Language.isEmpty())
                 continue; // "film.old.srt" is another film's, or a copy
         }
-        QFile text(file.Path);
-        if (text.open(QIODevice::ReadOnly)) {
-            // The first 4 MiB tell (a letter cut off where they end does not count: they are
-            // read up to their last plain ASCII byte).
-            QByteArray head = text.read(4 << 20);
-            if (!text.atEnd())
-                while (!head.isEmpty() && (uchar(head.back()) & 0x80) != 0)
-                    head.chop(1);
-            file.Charset = SubtitleCharset(head);
-        }
+        file.Charset = SubtitleCharsetOfFile(file.Path);
         files.append(file);
     }
     return files;

@@ -146,3 +146,4 @@ QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName);
 // How the encoder is to read a subtitle file that begins so: empty for UTF-8 and for UTF-16 with
 // its byte-order mark, which it reads itself; "CP1252" for the rest (Windows' Western letters).
 QString SubtitleCharset(const QByteArray& text);
+QString SubtitleCharsetOfFile(const QString& path);

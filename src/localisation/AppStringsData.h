@@ -209,6 +209,8 @@
     X(chAllAudioTracks, u"chAllAudioTracks", u"Every sound track") \
     X(SubtitleLeftOut, u"SubtitleLeftOut", u"The drawn subtitle track (%s) cannot go into %s: it is left out (MKV keeps it).") \
     X(chKeepSubtitles, u"chKeepSubtitles", u"Keep the subtitles") \
+    X(NoSubtitlesToBurn, u"NoSubtitlesToBurn", u"There are no text subtitles to burn into the picture.") \
+    X(chBurnSubtitles, u"chBurnSubtitles", u"Burn into the picture") \
     X(QueueDamaged, u"QueueDamaged", u"The queue of the last conversion could not be read (%s). It was moved to \"%s\".") \
     X(actPreview, u"actPreview", u"Preview") \
     X(PreviewSource, u"PreviewSource", u"The source") \

@@ -67,10 +67,12 @@ TAdvancedPanel::TAdvancedPanel(const TAppStrings& strings, const QStringList& re
     cbAudioTrackNo->addItem(AudioTrackAutoItem(strings));
     chAllAudioTracks = NewCheck(track, "chAllAudioTracks");
     chKeepSubtitles = NewCheck(track, "chKeepSubtitles");
+    chBurnSubtitles = NewCheck(track, "chBurnSubtitles");
     auto* trackBox = new QVBoxLayout(track);
     trackBox->addWidget(cbAudioTrackNo);
     trackBox->addWidget(chAllAudioTracks);
     trackBox->addWidget(chKeepSubtitles);
+    trackBox->addWidget(chBurnSubtitles);
     column({NewCropping(), NewResolution(resolutionItems)});
     column({interlacing, NewVideoTag(fourccTags), track});
     column({NewFilters()});
@@ -226,6 +228,7 @@ void TAdvancedPanel::ShowSettings(const TEncoderSettings& s) {
     cbAudioTrackNo->setCurrentIndex(s.AudioTrackNo < cbAudioTrackNo->count() ? s.AudioTrackNo : 0);
     chAllAudioTracks->setChecked(s.AllAudioTracks);
     chKeepSubtitles->setChecked(s.KeepSubtitles);
+    chBurnSubtitles->setChecked(s.BurnSubtitles);
     chConvertColors->setChecked(a.ConvertColors);
     cbConvertColors->setCurrentIndex(a.ConvertColorsValue);
     chBrightness->setChecked(a.Brightness);
@@ -257,6 +260,7 @@ void TAdvancedPanel::ReadSettings(TEncoderSettings& s) const {
     s.AudioTrackNo = std::max(0, cbAudioTrackNo->currentIndex());
     s.AllAudioTracks = chAllAudioTracks->isChecked();
     s.KeepSubtitles = chKeepSubtitles->isChecked();
+    s.BurnSubtitles = chBurnSubtitles->isChecked();
     a.ConvertColors = chConvertColors->isChecked();
     a.ConvertColorsValue = std::max(0, cbConvertColors->currentIndex());
     a.Brightness = chBrightness->isChecked();
@@ -299,6 +303,7 @@ void TAdvancedPanel::ApplyStates(const TEncoderControlStates& states) {
     cbAudioTrackNo->setEnabled(on.cbAudioTrackNo);
     chAllAudioTracks->setEnabled(on.chAllAudioTracks);
     chKeepSubtitles->setEnabled(on.chKeepSubtitles);
+    chBurnSubtitles->setEnabled(on.chBurnSubtitles);
     cbInterlacing->setEnabled(on.cbInterlacing);
     chVideoFourcc->setEnabled(on.chVideoFourcc);
     cbVideoTag->setEnabled(on.cbVideoTag);

@@ -55,6 +55,7 @@ private:
     QComboBox* cbVideoTag;
     QCheckBox* chAllAudioTracks;
     QCheckBox* chKeepSubtitles;
+    QCheckBox* chBurnSubtitles;
     QComboBox* cbAudioTrackNo;
     QCheckBox* chConvertColors;
     QComboBox* cbConvertColors;
