@@ -4,6 +4,7 @@
 #include "encoding/BatchDriver.h"
 #include "encoding/Preview.h"
 #include "filelist/AnalysisCache.h"
+#include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
 
 #include <QFile>
@@ -139,3 +140,28 @@ TEST(Preview, TheFilteredFrameIsTheConvertedOne) {
 }
 
 } // namespace
+
+// Subtitles drawn in show in the preview at the moment's own time: under the subtitle the frame
+// differs from the plain one, elsewhere it does not.
+TEST(Preview, SubtitlesDrawnInShowAtTheirTime) {
+    TScratchDir dir;
+    const QString film = dir.Path(u"film.mp4"_s);
+    RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                u"testsrc=size=320x240:rate=25:duration=5"_s, u"-c:v"_s,
+                                u"libx264"_s, u"-preset"_s, u"ultrafast"_s, film});
+    WriteFile(dir.Path(u"film.srt"_s), "1\n00:00:03,000 --> 00:00:04,000\nHello there\n");
+    const TAppStrings strings;
+    TVideoFileInfo info;
+    GetVideoFileInfo(film, SystemFFmpeg(), QString(), info);
+    ASSERT_EQ(info.SubtitleFiles.size(), 1);
+    TEncoderSettings settings = DefaultEncoderSettings(strings);
+    settings.BurnSubtitles = true;
+    const QStringList chain = TArgumentBuilder(settings, info, strings, {}).PictureChain();
+    ASSERT_TRUE(chain.join(u',').contains(u"subtitles="_s)) << chain.join(u',').toStdString();
+    for (const double moment : {3.5, 1.5}) {
+        const TPreviewFrame plain = RenderPreviewFrame(SystemFFmpeg(), film, moment, {});
+        const TPreviewFrame drawn = RenderPreviewFrame(SystemFFmpeg(), film, moment, chain);
+        ASSERT_EQ(drawn.Failure, TPreviewFrame::TFailure::None) << drawn.Error.toStdString();
+        EXPECT_EQ(plain.Png == drawn.Png, moment < 3) << moment;
+    }
+}

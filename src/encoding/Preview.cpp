@@ -51,6 +51,9 @@ QStringList PreviewArguments(const QString& file, double seconds, const QStringL
     // "showinfo" tells the frame's size and sample aspect ratio; it changes nothing.
     const QString filters = (chain + QStringList{u"showinfo"_s}).join(u',');
     QStringList args{u"-hide_banner"_s, u"-nostdin"_s, u"-nostats"_s, u"-v"_s, u"info"_s};
+    // Subtitles drawn in go by the pictures' times: the file's own, not the seek's.
+    if (filters.contains(u"subtitles="_s))
+        args << u"-copyts"_s;
     if (from == TPreviewFrom::End)
         args << u"-sseof"_s << u"-1"_s;
     else if (from == TPreviewFrom::Moment)
