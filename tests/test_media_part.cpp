@@ -132,6 +132,10 @@ TEST(MediaPart, MarksAndTheirText) {
         EXPECT_EQ(PartText(after, file), QString::fromLatin1(c.Text));
     }
     EXPECT_EQ(PartText({1500, {}}, 0), u"00:00:01.500 - "); // the file's length not known yet
+    const TAppStrings strings;
+    EXPECT_EQ(PartCaption({1500, 4000}, file, strings), u"Part: 00:00:01.500 to 00:00:04.000");
+    EXPECT_EQ(PartCaption({1500, {}}, file, strings), u"Part: 00:00:01.500 to 00:00:10.000");
+    EXPECT_EQ(PartCaption({}, file, strings), QString());
 }
 
 TEST(MediaPart, ThePartStandsAroundTheInput) {
@@ -397,10 +401,7 @@ TEST(MediaPart, ACopyCutStartsAtTheKeyFrameAndHidesNothing) {
         << avi.Err.toStdString();
     const QString aviOut = dir.Path(u"avi/gop.avi"_s);
     EXPECT_EQ(FrameCount(aviOut), 100);
-    const QString sound =
-        EncoderSays({u"-i"_s, aviOut, u"-map"_s, u"0:a:0"_s, u"-f"_s, u"null"_s, u"-"_s},
-                    u"time=(\\d+:\\d+:[0-9.]+)"_s);
-    EXPECT_NEAR(double(ParseTimeMs(sound).value_or(0)), 4000, 60) << sound.toStdString();
+    EXPECT_NEAR(DecodedSeconds(aviOut, u"0:a:0"_s), 4.0, 0.06);
 
     // With no part it is a change of container: every frame, nothing said.
     const TProcessResult whole = RunProgram(

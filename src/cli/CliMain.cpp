@@ -183,16 +183,15 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         settings.BurnSubtitles = mode == u"burn";
         // burn:2 a track of the source, burn:FILE a file (its name may hold colons itself).
         settings.BurnSubtitle = mode == u"burn" ? value.mid(5) : QString();
-        if (settings.BurnSubtitles && !settings.BurnSubtitle.isEmpty()) {
-            int number = 0;
-            if (!TryStrToInt(settings.BurnSubtitle, &number) &&
-                !Platform::IsRegularFile(settings.BurnSubtitle)) {
+        int number = 0;
+        if (settings.BurnSubtitles && !settings.BurnSubtitle.isEmpty() &&
+            !TryStrToInt(settings.BurnSubtitle, &number)) {
+            if (!Platform::IsRegularFile(settings.BurnSubtitle)) {
                 Err() << "zorvane-cli " << command
                       << ": --subtitles burn: no such file: " << settings.BurnSubtitle << '\n';
                 return 2;
             }
-            if (!TryStrToInt(settings.BurnSubtitle, &number))
-                settings.BurnSubtitle = QFileInfo(settings.BurnSubtitle).absoluteFilePath();
+            settings.BurnSubtitle = QFileInfo(settings.BurnSubtitle).absoluteFilePath();
         }
     }
     if (parser.isSet(QStringLiteral("audio-tracks"))) {

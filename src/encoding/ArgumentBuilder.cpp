@@ -370,7 +370,7 @@ QString TArgumentBuilder::AudioFilter() const {
         if (!IsAuto(S.Audio.AudioSampling, Strings))
             TryStrToInt(S.Audio.AudioSampling.trimmed(), &rate);
         if (rate <= 0)
-            rate = ChosenAudioTrack().SamplingRate;
+            rate = ChosenAudioTrack(S, Info).SamplingRate;
         return LoudnessFilter(S.Loudness, Env.Loudness, rate);
     }
     if (S.Audio.Volume != 100)
@@ -432,17 +432,12 @@ QStringList TArgumentBuilder::GetExtraInputs() const {
     return inputs;
 }
 
-const TAudioStreamInfoX& TArgumentBuilder::ChosenAudioTrack() const {
-    const int track = S.AudioTrackNo;
-    return AudioTrack(track >= 1 && track <= Info.NumberOfAudioStreams ? track : 1);
-}
-
 QString TArgumentBuilder::SoundOnlyAudioParams() const {
     if (S.SoundOnly.CopyAudio)
         return {};
     const QString error = QString::fromUtf16(ErrorPiece);
     const TOutputFormat format = S.OutputFormat;
-    const TAudioStreamInfoX& track = ChosenAudioTrack();
+    const TAudioStreamInfoX& track = ChosenAudioTrack(S, Info);
     QString a;
     if (SoundOnlyHasBitrate(format) &&
         !AppendLossyAudioBitrate(a, format == TOutputFormat::MP3, track))
@@ -752,7 +747,7 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
         if (AudioControlsEnabled(S) && Info.NumberOfAudioStreams >= 1)
             map += KeepsAllAudioTracks(S)
                        ? QStringLiteral("-map 0:a")
-                       : QStringLiteral("-map 0:%1").arg(ChosenAudioTrack().StreamIndex);
+                       : QStringLiteral("-map 0:%1").arg(ChosenAudioTrack(S, Info).StreamIndex);
         map += kept + QStringLiteral(" -c:s ") + subtitleCodec + perStream;
     } else if (KeepsAllAudioTracks(S) && Info.NumberOfAudioStreams > 1) {
         // Every sound track, each with its language and title, after the picture.
@@ -803,6 +798,12 @@ TArgumentPieces TArgumentBuilder::Pieces() const {
     return p;
 }
 
+const TAudioStreamInfoX& ChosenAudioTrack(const TEncoderSettings& s, const TVideoFileInfo& info) {
+    const int n =
+        s.AudioTrackNo >= 1 && s.AudioTrackNo <= info.NumberOfAudioStreams ? s.AudioTrackNo : 1;
+    return info.AudioStreams[size_t(std::min(n, MaxAudioStreams) - 1)];
+}
+
 QString SoundOnlyProblem(const TEncoderSettings& s, const TVideoFileInfo& info,
                          const TAppStrings& strings) {
     if (!s.IsSoundOnly())
@@ -811,9 +812,7 @@ QString SoundOnlyProblem(const TEncoderSettings& s, const TVideoFileInfo& info,
         return strings.Main.NoSoundToTake;
     if (!s.SoundOnly.CopyAudio)
         return {};
-    const int n =
-        s.AudioTrackNo >= 1 && s.AudioTrackNo <= info.NumberOfAudioStreams ? s.AudioTrackNo : 1;
-    const TAudioStreamInfoX& track = info.AudioStreams[size_t(std::min(n, MaxAudioStreams) - 1)];
+    const TAudioStreamInfoX& track = ChosenAudioTrack(s, info);
     if (SoundOnlyTakesAsItIs(s.OutputFormat, track.CodecFF))
         return {};
     const QString codec = !track.CodecFF.isEmpty() ? track.CodecFF : track.Codec;

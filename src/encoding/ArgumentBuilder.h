@@ -106,8 +106,6 @@ private:
     QString AudioFilter() const;
     // The audio pieces of a sound-only format.
     QString SoundOnlyAudioParams() const;
-    // The track the sound is taken from (the chosen one, else the first).
-    const TAudioStreamInfoX& ChosenAudioTrack() const;
     // The even size an odd source is written at (with "-s"); nothing when it needs none.
     std::optional<QSize> EvenFrameSize() const;
 
@@ -116,6 +114,11 @@ private:
     const TAppStrings& Strings;
     const TBuilderEnvironment& Env;
 };
+
+// The sound track the settings take from a file: the chosen one when the file has it, else the
+// first.
+const TAudioStreamInfoX& ChosenAudioTrack(const TEncoderSettings& settings,
+                                          const TVideoFileInfo& info);
 
 // Why a sound-only output cannot be made of a file (it has no sound; its sound does not go into
 // the format as it is though copying is asked for); empty when it can, and for other formats.

@@ -297,14 +297,17 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     TBuilderEnvironment environment = MakeBuilderEnvironment(
         Config.ResolutionEntries, Config.ProcessorCount, prepared.AacEncoder);
     environment.MeasureLoudness = true;
-    job.Info = info;
-    job.AacEncoder = prepared.AacEncoder;
     const TComposedJob composed = ComposeJob(job.Job, info, environment, Strings);
     for (const QString& warning : composed.Warnings)
         Warn(warning);
     if (!composed.Ok)
         return Abandon(index, composed.Warnings.value(0));
     job.Job.Steps = composed.Steps;
+    // Kept only where the runs are made again once the loudness is measured.
+    if (composed.Steps.constFirst().Kind == TStepKind::MeasureLoudness) {
+        job.Info = info;
+        job.AacEncoder = prepared.AacEncoder;
+    }
     job.TwoPass = composed.TwoPass;
     if (job.TwoPass) {
         // The batch's folder is made for its first two-pass file. One file at a time works in

@@ -98,7 +98,8 @@ struct TBatchJob {
     bool Logged = false;
     bool AnalysisRequested = false;
     TEncoderRun* Run = nullptr;
-    // What the runs were made of, to make them again (with the loudness measured, say).
+    // What the runs were made of, to make them again with the loudness measured (kept for such
+    // jobs only).
     TVideoFileInfo Info;
     QString AacEncoder;
     QString Note; // what the user is told of the file besides its status (its loudness)

@@ -219,15 +219,10 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     if (environment.MeasureLoudness && !environment.Loudness &&
         settings.Loudness != TLoudnessTarget::Off && SoundIsEncoded(settings) &&
         info.NumberOfAudioStreams > 0) {
-        const int track = settings.AudioTrackNo >= 1 &&
-                                  settings.AudioTrackNo <=
-                                      std::min<int>(info.NumberOfAudioStreams, MaxAudioStreams)
-                              ? settings.AudioTrackNo
-                              : 1;
         composed.Steps.prepend(
             TJobStep{TStepKind::MeasureLoudness, 0,
                      LoudnessMeasureArguments(job.Input, job.Part,
-                                              info.AudioStreams[size_t(track - 1)].StreamIndex)});
+                                              ChosenAudioTrack(settings, info).StreamIndex)});
     }
     return composed;
 }

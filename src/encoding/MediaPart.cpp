@@ -50,13 +50,26 @@ QString TimeText(qint64 ms) {
         .arg(ms % 1000, 3, 10, QChar(u'0'));
 }
 
+namespace {
+
+// The part's end as a time: its own, else the file's (when known).
+QString EndText(const TMediaPart& part, qint64 fileMs) {
+    return part.EndMs ? TimeText(*part.EndMs) : fileMs > 0 ? TimeText(fileMs) : QString();
+}
+
+} // namespace
+
 QString PartText(const TMediaPart& part, qint64 fileMs) {
     if (part.IsWhole())
         return {};
-    const std::optional<qint64> end = part.EndMs   ? part.EndMs
-                                      : fileMs > 0 ? std::optional<qint64>(fileMs)
-                                                   : std::nullopt;
-    return TimeText(part.StartMs) + QStringLiteral(" - ") + (end ? TimeText(*end) : QString());
+    return TimeText(part.StartMs) + QStringLiteral(" - ") + EndText(part, fileMs);
+}
+
+QString PartCaption(const TMediaPart& part, qint64 fileMs, const TAppStrings& strings) {
+    if (part.IsWhole())
+        return {};
+    return FormatCatalogText(strings.Main.PreviewPart, TimeText(part.StartMs),
+                             EndText(part, fileMs));
 }
 
 TMediaPart MarkPartStart(TMediaPart part, qint64 ms) {

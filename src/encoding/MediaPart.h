@@ -30,6 +30,8 @@ QString TimeText(qint64 ms);
 // "00:00:01.500 - 00:00:04.000" for the list: an open end is the file's (when known); nothing
 // for the whole file.
 QString PartText(const TMediaPart& part, qint64 fileMs);
+// The preview's words for it: "Part: 00:00:01.500 to 00:00:04.000"; nothing for the whole file.
+QString PartCaption(const TMediaPart& part, qint64 fileMs, const TAppStrings& strings);
 // The part after marking its start or its end at `ms` in a file of `fileMs` (0: unknown): a
 // mark that would put the end at or before the start moves the other mark out of the way (the
 // end to the file's, the start to the file's); an end at the file's end is an open end.

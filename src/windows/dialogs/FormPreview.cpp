@@ -266,11 +266,7 @@ void TFormPreview::Mark(const TMediaPart& part) {
 
 void TFormPreview::ShowPart() {
     tbMoment->SetPart(FilePart);
-    const QString text = PartText(FilePart, FileMs);
-    lblPart->setText(text.isEmpty() ? QString()
-                                    : FormatCatalogText(Strings->Main.PreviewPart,
-                                                        text.section(QStringLiteral(" - "), 0, 0),
-                                                        text.section(QStringLiteral(" - "), 1)));
+    lblPart->setText(PartCaption(FilePart, FileMs, *Strings));
     btnWholeFile->setEnabled(!Path.isEmpty() && !FilePart.IsWhole());
 }
 
