@@ -229,6 +229,23 @@ double MediaDuration(const QString& file) {
     return ProbeEntries(file, QStringLiteral("format=duration")).value(0).trimmed().toDouble();
 }
 
+double DecodedSeconds(const QString& file, const QString& stream) {
+    QStringList args{QStringLiteral("-i"), file};
+    if (!stream.isEmpty())
+        args << QStringLiteral("-map") << stream;
+    args << QStringLiteral("-f") << QStringLiteral("null") << QStringLiteral("-");
+    const TProcessResult r = RunProgram(SystemFFmpeg(), args);
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("time=(\\d+):(\\d+):([0-9.]+)")).globalMatch(r.Err);
+    double seconds = -1;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        seconds =
+            m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toDouble();
+    }
+    return seconds;
+}
+
 QString DecodeErrors(const QString& file) {
     const TProcessResult r = RunProgram(
         SystemFFmpeg(), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,

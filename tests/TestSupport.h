@@ -98,6 +98,9 @@ QList<pid_t> ChildrenOf(pid_t parent);
 QStringList ProbeEntries(const QString& file, const QString& entries);
 // The file's duration in seconds (0 when none can be told).
 double MediaDuration(const QString& file);
+// How long the file (or one stream of it, as "-map" names it: "0:a:0") plays, counted by
+// decoding it: an MP3's header counts the encoder's padding too. -1 when nothing was decoded.
+double DecodedSeconds(const QString& file, const QString& stream = {});
 // What the encoder says while it decodes the whole file: nothing at all for a clean file.
 QString DecodeErrors(const QString& file);
 // The mean PSNR of `a` against `b` as the encoder measures it (a picture against a picture, or a

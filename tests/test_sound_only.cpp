@@ -4,7 +4,6 @@
 #include "TestSupport.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -18,22 +17,6 @@ QString Probe(const QString& file, const QString& entries) {
     return RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, entries, u"-of"_s,
                                      u"compact"_s, file})
         .Out;
-}
-
-// How long the file plays, counted by decoding it (an MP3's header counts the encoder's padding
-// too).
-double DecodedSeconds(const QString& file) {
-    const TProcessResult r =
-        RunProgram(SystemFFmpeg(), {u"-i"_s, file, u"-f"_s, u"null"_s, u"-"_s});
-    QRegularExpressionMatchIterator it =
-        QRegularExpression(u"time=(\\d+):(\\d+):([0-9.]+)"_s).globalMatch(r.Err);
-    double seconds = -1;
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        seconds =
-            m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toDouble();
-    }
-    return seconds;
 }
 
 // The checksum of the file's first sound track's packets, as they are stored.

@@ -18,11 +18,7 @@ const QString Cli = QStringLiteral(ZORVANE_CLI);
 
 // "codec_type,language,title" of each stream of the file, in order.
 QStringList Streams(const QString& file) {
-    const QString out = RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
-                                                  u"stream=codec_type:stream_tags=language,title"_s,
-                                                  u"-of"_s, u"csv=p=0"_s, file})
-                            .Out;
-    return out.split(u'\n', Qt::SkipEmptyParts);
+    return ProbeEntries(file, u"stream=codec_type:stream_tags=language,title"_s);
 }
 
 // A film: a picture, an English and a German sound track with titles, and an English and a
