@@ -781,7 +781,7 @@ TEST_F(FormMainTest, EveryControlHasAnAccessibleName) {
 }
 
 // At the window's first size, 934 x 712, every caption and list fits in every shipped language,
-// on both kinds of output format pages:
+// on every kind of output format page:
 // no label, check box, button or closed list narrower than what it shows, and the advanced
 // settings reflow instead of scrolling sideways.
 TEST_F(FormMainTest, EveryCaptionFitsInEveryLanguage) {
@@ -797,11 +797,13 @@ TEST_F(FormMainTest, EveryCaptionFitsInEveryLanguage) {
     ASSERT_TRUE(options);
     ASSERT_EQ(form->Languages().Items().size(), 8);
     QStringList cut;
-    // The AVI page, then the MP4 / MKV / WebM page with the audio panel's list of its codecs.
-    for (const int page : {0, 2})
+    // The AVI page, the MP4 / MKV / WebM page with the audio panel's list of its codecs, then
+    // the sound-only page; each page turned to after the language, as a user does (a page first
+    // shown then has not been measured as it is).
+    for (const int page : {0, 2, 3})
         for (const TLangIniListItem& language : form->Languages().Items()) {
-            Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(page);
             form->SwitchLanguage(language.LangName_Native);
+            Control<QTabWidget>(*form, "pcVideoFormat")->setCurrentIndex(page);
             // Layouts settle: a reflow asks for another one, however busy the machine is.
             for (int pass = 0; pass < 5; ++pass) {
                 QCoreApplication::sendPostedEvents();

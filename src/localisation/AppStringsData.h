@@ -186,7 +186,7 @@
     X(SoundDoesNotFit, u"SoundDoesNotFit", u"Its sound (%s) does not go into %s as it is: choose encoding instead of copying.") \
     X(tsSoundOnly, u"tsSoundOnly", u"Audio only") \
     X(lblSoundOnlyFormat, u"lblSoundOnlyFormat", u"Format:") \
-    X(chSoundOnlyCopy, u"chSoundOnlyCopy", u"Copy the sound when the format holds it (no re-encoding)") \
+    X(chSoundOnlyCopy, u"chSoundOnlyCopy", u"Copy the sound where it fits") \
     X(colPart, u"colPart", u"Part") \
     X(btnMarkStart, u"btnMarkStart", u"Start here") \
     X(btnMarkEnd, u"btnMarkEnd", u"End here") \

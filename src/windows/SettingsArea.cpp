@@ -205,6 +205,10 @@ void TSettingsArea::SetLang(const TAppStrings& strings) {
 // The profile row spans the video and audio panels, as wide as their texts need (the layout's
 // own minimum: both panels, the space between them, and the profile row).
 void TSettingsArea::FitLeftPanels() {
+    // The pages not shown yet have not met the style: their lists would measure narrower than
+    // they are, and the page shown later would be cut.
+    Video_->ensurePolished();
+    Audio_->ensurePolished();
     const QLayout* panels = pnLeft->layout()->itemAt(1)->layout();
     const int both =
         Video_->minimumSizeHint().width() + panels->spacing() + Audio_->minimumSizeHint().width();
