@@ -49,7 +49,7 @@ TEST_F(AppStringsTest, EverySectionHasItsEntries) {
     // arrow; 3: a part of a file
     EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 248);
     EXPECT_EQ(perSection.value(QStringLiteral("Errors")), 5);
-    EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 65); // 6: MediaInfo, unreadable
+    EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 66); // 6: MediaInfo, unreadable
     EXPECT_EQ(perSection.value(QStringLiteral("Options")), 22);  // 1 of them: conversions at once
     // 5: files at once, overall; 4: pause, stop after, add files
     EXPECT_EQ(perSection.value(QStringLiteral("Progress")), 24);

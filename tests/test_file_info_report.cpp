@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +90,16 @@ TEST(FileInfoReport, SectionsFollowTheStreams) {
     EXPECT_EQ(lines.at(audio + 3), u"Bitrate: 128 kbit/s  CBR");
     EXPECT_EQ(lines.at(audio + 5), u"Sampling rate: 44 100 Hz");
     EXPECT_FALSE(lines.contains(u"DATA STREAMS:   (FFmpeg)"_s));
+    EXPECT_FALSE(lines.contains(u"LOUDNESS (MEASURED FOR A CONVERSION)"_s));
+    // A conversion's measure of the sound; silence has no finite loudness.
+    none.Loudness = TLoudnessFound{-23.46, -0.34, 1};
+    lines = ReportLines(none);
+    const qsizetype loudness = lines.indexOf(u"LOUDNESS (MEASURED FOR A CONVERSION)"_s);
+    ASSERT_GT(loudness, audio);
+    EXPECT_EQ(lines.mid(loudness + 2, 2),
+              QStringList({u"Stream index: 1"_s, u"Loudness -23.5 LUFS, true peak -0.3 dBTP."_s}));
+    none.Loudness->Integrated = -std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(ReportLines(none).contains(u"Loudness -inf LUFS, true peak -0.3 dBTP."_s));
 
     TVideoFileInfo two;
     two.NumberOfVideoStreams = 2;

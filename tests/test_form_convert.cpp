@@ -10,6 +10,7 @@
 #include "windows/Widgets.h"
 #include "windows/dialogs/FormCheckUpdate.h"
 #include "windows/dialogs/FormErrors.h"
+#include "windows/dialogs/FormFileInfo.h"
 #include "windows/dialogs/FormProgress.h"
 #include "windows/panels/FileListModel.h"
 #include "windows/panels/FileListPanel.h"
@@ -26,8 +27,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -464,6 +467,7 @@ TEST_F(ConvertWindowTest, TheSoundAloneFromTheWindow) {
     Add({a});
     Form->findChild<QTabWidget*>(u"pcVideoFormat"_s)->setCurrentIndex(3);
     Form->findChild<QComboBox*>(u"cbSoundOnlyFormat"_s)->setCurrentIndex(2); // Opus
+    Form->findChild<QComboBox*>(u"cbLoudness"_s)->setCurrentIndex(2);        // -16 LUFS
     Convert();
     EXPECT_EQ(Status(0), u"Done");
     const QString output = Dir.Path(u"in/a.opus"_s);
@@ -472,4 +476,17 @@ TEST_F(ConvertWindowTest, TheSoundAloneFromTheWindow) {
     auto* bar = Progress()->findChild<QProgressBar*>(u"pbFile"_s);
     EXPECT_FALSE(bar->isHidden());
     EXPECT_EQ(bar->value(), 100);
+    // The loudness measured for the conversion is in the file's properties.
+    Form->FileList()->View()->selectRow(0);
+    Form->Action(u"actShowHideFileInfo"_s)->trigger();
+    auto* info = Form->findChild<TFormFileInfo*>();
+    ASSERT_TRUE(info);
+    const QString report = info->ReportText();
+    const qsizetype at = report.indexOf(u"LOUDNESS (MEASURED FOR A CONVERSION)"_s);
+    ASSERT_GE(at, 0) << report.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(u"Loudness -[0-9]+\\.[0-9] LUFS, true peak -?[0-9]+\\.[0-9] dBTP"_s)
+            .match(report.mid(at))
+            .hasMatch())
+        << report.mid(at).toStdString();
 }

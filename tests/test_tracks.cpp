@@ -6,6 +6,7 @@
 #include "filelist/FileInfoReport.h"
 #include "localisation/AppStrings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -166,10 +167,30 @@ TEST(Tracks, SubtitleFilesBesideTheInputJoin) {
                          u"--output-dir"_s, dir.Path(u"part"_s), film});
     ASSERT_EQ(part.ExitCode, 0) << part.Err.toStdString();
     // Within a frame (the source's sound starts 23 ms before its picture).
+    const QRegularExpression movedTimes(u"00:00:01,0[0-3]\\d --> 00:00:02,0[0-3]\\d"_s);
     const QString moved = SubtitleText(dir.Path(u"part/"_s + name + u".mkv"_s), 0);
-    EXPECT_TRUE(
-        QRegularExpression(u"00:00:01,0[0-3]\\d --> 00:00:02,0[0-3]\\d"_s).match(moved).hasMatch())
-        << moved.toStdString();
+    EXPECT_TRUE(movedTimes.match(moved).hasMatch()) << moved.toStdString();
+
+    // A shell script and a job file for GNU parallel take the files beside as the run does.
+    for (const char* kind : {"sh", "parallel"}) {
+        SCOPED_TRACE(kind);
+        const QString folder = dir.Path(u"script-"_s + QString::fromLatin1(kind));
+        const QString script =
+            folder + (std::string_view(kind) == "sh" ? u"/run.sh"_s : u"/jobs.txt"_s);
+        QDir().mkpath(folder);
+        const TProcessResult written = RunProgram(
+            Cli, {u"script"_s, u"--format"_s, u"mkv"_s, u"--format"_s, QString::fromLatin1(kind),
+                  u"--start"_s, u"1"_s, u"--output"_s, script, u"--output-dir"_s, folder, film});
+        ASSERT_EQ(written.ExitCode, 0) << written.Err.toStdString();
+        const TProcessResult ran = RunProgram(u"sh"_s, {script});
+        ASSERT_EQ(ran.ExitCode, 0) << ran.Err.toStdString();
+        const QString file = folder + u'/' + name + u".mkv"_s;
+        ASSERT_EQ(Streams(file).filter(u"subtitle"_s).size(), 2)
+            << Streams(file).join(u' ').toStdString();
+        EXPECT_TRUE(movedTimes.match(SubtitleText(file, 0)).hasMatch())
+            << SubtitleText(file, 0).toStdString();
+        EXPECT_TRUE(SubtitleText(file, 1).contains(u"Café déjà vu"_s));
+    }
 }
 
 // How a subtitle file is read: UTF-8 and UTF-16 with its mark as they are, the rest as

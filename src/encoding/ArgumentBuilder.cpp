@@ -876,14 +876,6 @@ QString RunOptionsBetweenPieces(bool h264, int pass) {
 
 namespace {
 
-// The further inputs, each sought as the file is, so that a part's subtitles keep their times.
-QString FurtherInputs(const TArgumentPieces& p, const TMediaPart& part) {
-    QString text;
-    for (const QString& input : p.Inputs)
-        text += PartSeekArguments(part) + input + u' ';
-    return text;
-}
-
 // The Ogg muxer writes the chapters of a part at times not moved by its start: an Opus part
 // keeps none rather than wrong ones.
 QString PartChapterArguments(const TMediaPart& part, bool ogg) {
@@ -892,14 +884,22 @@ QString PartChapterArguments(const TMediaPart& part, bool ogg) {
 
 } // namespace
 
+QString FurtherInputArguments(const TArgumentPieces& p, const TMediaPart& part) {
+    QString text;
+    for (const QString& input : p.Inputs)
+        text += PartSeekArguments(part) + input + u' ';
+    return text;
+}
+
 QString ArgumentString(const TArgumentPieces& p, const QString& input, const QString& output,
                        bool h264, int pass, const TMediaPart& part) {
     const QString middle = RunOptionsBetweenPieces(h264, pass);
     const bool ogg = output.endsWith(QStringLiteral(".opus"), Qt::CaseInsensitive);
     return QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
-           QuoteArgument(input) + u' ' + FurtherInputs(p, part) + PartLengthArguments(part) +
-           PartChapterArguments(part, ogg) + p.VCodec + u' ' + p.VParams + u' ' + p.ACodec + u' ' +
-           p.AParams + u' ' + p.AdvParams + middle + p.AddParams + u' ' + QuoteArgument(output);
+           QuoteArgument(input) + u' ' + FurtherInputArguments(p, part) +
+           PartLengthArguments(part) + PartChapterArguments(part, ogg) + p.VCodec + u' ' +
+           p.VParams + u' ' + p.ACodec + u' ' + p.AParams + u' ' + p.AdvParams + middle +
+           p.AddParams + u' ' + QuoteArgument(output);
 }
 
 QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
@@ -907,7 +907,7 @@ QString CommandPreviewText(const TEncoderSettings& s, const TArgumentPieces& p,
     const QString input = QStringLiteral("<input_file>");
     const QString output = QStringLiteral("<output_file>");
     const QString head = QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
-                         input + u' ' + FurtherInputs(p, part) + PartLengthArguments(part) +
+                         input + u' ' + FurtherInputArguments(p, part) + PartLengthArguments(part) +
                          PartChapterArguments(part, s.OutputFormat == TOutputFormat::OPUS) +
                          p.VCodec + u' ' + p.VParams + u' ' + p.ACodec + u' ' + p.AParams + u' ' +
                          p.AdvParams;

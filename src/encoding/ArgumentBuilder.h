@@ -157,6 +157,10 @@ bool TwoPassInForce(const TEncoderSettings& settings);
 QString ArgumentString(const TArgumentPieces& pieces, const QString& input, const QString& output,
                        bool h264, int pass, const TMediaPart& part = {});
 
+// The further inputs (subtitle files) with the part's seek before each, so that their times
+// follow the file's; empty when there are none.
+QString FurtherInputArguments(const TArgumentPieces& pieces, const TMediaPart& part);
+
 // The command preview text, with "<output_file>" left in place and the input path (quoted) or
 // "<input_file>" when there is none.
 QString CommandPreviewText(const TEncoderSettings& settings, const TArgumentPieces& pieces,

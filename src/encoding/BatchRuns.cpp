@@ -183,6 +183,11 @@ bool TBatchEngine::LoudnessMeasured(int index) {
         return false;
     job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) + composed.Steps;
     job.Note = LoudnessReport(job.Job.Settings->Loudness, *measure, Strings);
+    // The figures of the whole file are the file's own: its properties show them.
+    if (job.Job.Part.IsWhole())
+        job.Info.Loudness =
+            TLoudnessFound{measure->Integrated, measure->TruePeak,
+                           ChosenAudioTrack(*job.Job.Settings, job.Info).StreamIndex};
     Q_EMIT JobLine(job.Job.Id, job.Note);
     return true;
 }

@@ -121,6 +121,10 @@ void TBatchScript::FileComment(int fileNo) {
                  QStringLiteral(" file %1 ").arg(fileNo) + bar;
 }
 
+void TBatchScript::SetInputs(const QStringList& inputs) {
+    Inputs = inputs;
+}
+
 void TBatchScript::Command(const QString& input, const QString& output, bool h264, int pass,
                            const TMediaPart& part) {
     if (Kind == TScriptKind::Parallel) {
@@ -132,6 +136,7 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
         pieces.AParams = Pieces.value(QStringLiteral("AParams"));
         pieces.AdvParams = Pieces.value(QStringLiteral("AdvParams"));
         pieces.AddParams = Pieces.value(QStringLiteral("AddParams"));
+        pieces.Inputs = Inputs;
         // Every name in quotes, the options as they are when they need none.
         const auto quoted = [](const QString& name) {
             return u'\'' + QString(name).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
@@ -154,19 +159,35 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
         return;
     }
     const QString middle = RunOptionsBetweenPieces(h264, pass);
+    // Files without further inputs keep the lines they always had.
+    TArgumentPieces inputs;
+    inputs.Inputs = Inputs;
+    const QString further = FurtherInputArguments(inputs, part);
     if (Kind == TScriptKind::Bat) {
+        if (!further.isEmpty())
+            Lines << BatSetLine(QStringLiteral("Inputs"), further.trimmed());
         Lines << QStringLiteral("%ffmpeg% -y ") + PartSeekArguments(part) +
                      QStringLiteral("-i \"") + BatQuotedText(input) + QStringLiteral("\" ") +
+                     (further.isEmpty() ? QString() : QStringLiteral("%Inputs% ")) +
                      PartLengthArguments(part) +
                      QStringLiteral("%VCodec% %VParams% %ACodec% %AParams% %AdvParams%") + middle +
                      QStringLiteral("%AddParams% \"") + BatQuotedText(output) + u'"';
         return;
     }
-    if (pass <= 1)
+    if (pass <= 1) {
         Lines << QStringLiteral("IN=") + ShellQuote(input)
               << QStringLiteral("OUT=") + ShellQuote(output);
+        if (!further.isEmpty()) {
+            QStringList words;
+            for (const QString& arg : SplitCommandLine(further))
+                words << ShellQuote(arg);
+            Lines << QStringLiteral("Inputs=") + ShellQuote(words.join(u' '));
+        }
+    }
     Lines << QStringLiteral("eval \"\\\"\\$ffmpeg\\\" -y ") + PartSeekArguments(part) +
-                 QStringLiteral("-i \\\"\\$IN\\\" ") + PartLengthArguments(part) +
+                 QStringLiteral("-i \\\"\\$IN\\\" ") +
+                 (further.isEmpty() ? QString() : QStringLiteral("$Inputs ")) +
+                 PartLengthArguments(part) +
                  QStringLiteral("$VCodec $VParams $ACodec $AParams $AdvParams") + middle +
                  QStringLiteral("$AddParams \\\"\\$OUT\\\"\"");
 }

@@ -37,6 +37,8 @@ public:
     void SetPiece(const QString& name, const QString& value);
     // An empty line and the comment that numbers the file.
     void FileComment(int fileNo);
+    // The current file's further inputs (its subtitle files), each "-i" and its name.
+    void SetInputs(const QStringList& inputs);
     // One encoder run: `pass` 0 for one pass, else 1 or 2.
     void Command(const QString& input, const QString& output, bool h264, int pass,
                  const TMediaPart& part = {});
@@ -54,4 +56,5 @@ private:
     QString Encoder;
     QHash<QString, QString> Pieces;
     QStringList Runs;
+    QStringList Inputs;
 };

@@ -4,6 +4,7 @@
 #include "encoding/BatchPlan.h"
 #include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
+#include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
@@ -25,6 +26,14 @@ bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TCompose
         }
     }
     const TArgumentPieces& p = composed.Pieces;
+    for (const QString& input : p.Inputs) {
+        for (const QString& word : SplitCommandLine(input)) {
+            if (const auto unsafe = UnsafeScriptPath(kind, word)) {
+                warnings.append(*unsafe);
+                return false;
+            }
+        }
+    }
     for (const QString* piece :
          {&p.VCodec, &p.ACodec, &p.AdvParams, &p.AddParams, &p.VParams, &p.AParams}) {
         if (const auto unsafe = UnsafeScriptPiece(kind, *piece)) {
@@ -39,6 +48,7 @@ bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TCompose
     script.FileComment(fileNo);
     script.SetPiece(QStringLiteral("VParams"), p.VParams);
     script.SetPiece(QStringLiteral("AParams"), p.AParams);
+    script.SetInputs(p.Inputs);
     for (const TJobStep& step : composed.Steps)
         script.Command(job.Input, job.Output, composed.H264, step.Pass, job.Part);
     return true;
@@ -113,10 +123,7 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
                                                          TimeText(job.Part.StartMs)));
                 job.Part.StartMs = *key;
             }
-        TVideoFileInfo info = infos.value(analysed++);
-        // A script's lines have one input each: subtitle files beside it are left to the
-        // program's own conversions.
-        info.SubtitleFiles.clear();
+        const TVideoFileInfo info = infos.value(analysed++);
         // A file the sound-only format cannot be made of is told and left out; the others go
         // on.
         if (const QString problem = SoundOnlyProblem(*job.Settings, info, strings);

@@ -83,6 +83,12 @@ void TAnalysisCache::Remove(const QString& path) {
     Entries.remove(path);
 }
 
+void TAnalysisCache::NoteLoudness(const QString& path, const TLoudnessFound& loudness) {
+    QMutexLocker lock(&Mutex);
+    if (const auto found = Entries.find(path); found != Entries.end())
+        found->General.Loudness = loudness;
+}
+
 int TAnalysisCache::Size() const {
     QMutexLocker lock(&Mutex);
     return int(Entries.size());

@@ -19,6 +19,8 @@ public:
     std::optional<TVideoFileInfo> Find(const QString& path) const;
     void Store(const QString& path, const Platform::TFileStamp& stamp, const TVideoFileInfo& info);
     void Remove(const QString& path);
+    // What a conversion measured of the file's sound joins its kept analysis, when there is one.
+    void NoteLoudness(const QString& path, const TLoudnessFound& loudness);
     int Size() const;
 
 private:

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <zlib.h>
 
 using namespace Qt::StringLiterals;
@@ -259,6 +260,15 @@ QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings) {
             lines.append(u"  "_s + QFileInfo(file.Path).fileName() +
                          (notes.isEmpty() ? QString() : u" ("_s + notes.join(u", "_s) + u')'));
         }
+    }
+    if (const std::optional<TLoudnessFound>& loudness = info.Loudness) {
+        lines << QString() << Separator << fi.Report_Loudness << QString();
+        line(fi.lblAudioStreamIndex, QString::number(loudness->AudioStream));
+        lines.append(FormatCatalogText(strings.Main.LoudnessMeasured,
+                                       std::isfinite(loudness->Integrated)
+                                           ? QString::number(loudness->Integrated, 'f', 1)
+                                           : u"-inf"_s,
+                                       QString::number(loudness->TruePeak, 'f', 1)));
     }
     if (info.MediaInfoFailure != TMediaInfoFailure::None) {
         lines << QString() << Separator << QStringLiteral("MediaInfo") << QString()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 inline constexpr int MaxStreamLines = 64;
 inline constexpr int MaxVideoStreams = 10;
@@ -16,6 +17,14 @@ struct TSubtitleFileInfo {
     QString Language; // ISO 639-2 ("eng") from the name; empty when it names none
     QString Charset;  // what the encoder is told to read it as ("CP1252"); empty for Unicode
     bool operator==(const TSubtitleFileInfo&) const = default;
+};
+
+// A sound's loudness (EBU R128) as a conversion's meter found it.
+struct TLoudnessFound {
+    double Integrated = 0; // LUFS
+    double TruePeak = 0;   // dBTP
+    int AudioStream = 0;   // which of the file's sound streams, from 0
+    bool operator==(const TLoudnessFound&) const = default;
 };
 
 struct TSTreamInfoStr {
@@ -104,6 +113,8 @@ struct TVideoFileGeneral {
     QString CreationTime;
     // Subtitle files beside it, found when it is analysed.
     QList<TSubtitleFileInfo> SubtitleFiles;
+    // Measured by a conversion that evened the loudness; no analysis measures it.
+    std::optional<TLoudnessFound> Loudness;
     // How far players turn the first video stream's picture (degrees, counter-clockwise; a
     // phone held upright records 90 or -90); 0 when nothing says.
     int Rotation = 0;

@@ -315,6 +315,7 @@
     X(Report_FirstAudioStream, u"Report_FirstAudioStream", u"FIRST AUDIO STREAM") \
     X(Report_AudioStream, u"Report_AudioStream", u"AUDIO STREAM") \
     X(Report_SubtitleFiles, u"Report_SubtitleFiles", u"SUBTITLE FILES BESIDE IT") \
+    X(Report_Loudness, u"Report_Loudness", u"LOUDNESS (MEASURED FOR A CONVERSION)") \
     X(Report_DataStreams, u"Report_DataStreams", u"DATA STREAMS:") \
     X(Report_DataStream, u"Report_DataStream", u"DATA STREAM") \
     X(Report_MediaInfoCrashed, u"Report_MediaInfoCrashed", u"MediaInfo crashed while reading this file (signal %s).") \

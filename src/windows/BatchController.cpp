@@ -3,6 +3,7 @@
 #include "core/AppParams.h"
 #include "core/CallRelay.h"
 #include "core/Product.h"
+#include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "windows/DesktopSession.h"
 #include "windows/MainActions.h"
@@ -244,6 +245,8 @@ void TBatchController::JobFinished(int id) {
     Progress.RemoveJob(id);
     if (j.Abandoned)
         return;
+    if (j.Info.Loudness)
+        Host.Cache->NoteLoudness(j.Job.Input, *j.Info.Loudness);
     if (j.Job.Status == TJobStatus::Skipped) {
         if (Followed >= 0 && !FollowedOver)
             return; // a file under way keeps the window
