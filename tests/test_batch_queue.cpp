@@ -75,6 +75,7 @@ TEST_F(QueueTest, ReadsBackEveryJobWithItsOwnSettings) {
     queue.Jobs[2].OutputExistedBefore = true;
     queue.Jobs[1].Part = {1300, 4100};
     queue.Jobs[5].Part = {61000, std::nullopt};
+    queue.Jobs[6].QualityValue = 27; // a quality target's search found it
 
     const QString file = Dir.Path(u"queue.json"_s);
     ASSERT_TRUE(SaveQueue(queue, file, Strings));
@@ -99,6 +100,7 @@ TEST_F(QueueTest, ReadsBackEveryJobWithItsOwnSettings) {
         EXPECT_EQ(b.Choice, a.Choice);
         EXPECT_EQ(b.OutputExistedBefore, a.OutputExistedBefore);
         EXPECT_EQ(b.Part, a.Part);
+        EXPECT_EQ(b.QualityValue, a.QualityValue);
         EXPECT_EQ(b.Queued.toMSecsSinceEpoch(), a.Queued.toMSecsSinceEpoch());
         EXPECT_EQ(b.Started.isValid(), a.Started.isValid());
         // The settings give the same command line as the job was queued with.
@@ -138,6 +140,8 @@ TEST_F(QueueTest, AQueueThatCannotBeReadSaysWhyAndIsMovedAside) {
                                                       })},
         {"a part of no whole time", WithJob(good, [](QJsonObject& j) { j[u"partStart"_s] = 1.5; })},
         {"a part given as text", WithJob(good, [](QJsonObject& j) { j[u"partEnd"_s] = u"9"_s; })},
+        {"a quality value off every scale",
+         WithJob(good, [](QJsonObject& j) { j[u"qualityValue"_s] = 70; })},
     };
     for (const auto& c : cases) {
         const TQueueRead read = ParseQueue(c.Bytes, Context());

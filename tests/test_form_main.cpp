@@ -176,6 +176,19 @@ TEST_F(FormMainTest, TheModernPageFollowsTheContainerAndTheEncoder) {
     EXPECT_TRUE(quality->isHidden());
     EXPECT_FALSE(bitrate->isHidden());
     EXPECT_TRUE(twoPass->isEnabled());
+    // A quality target: a level by its stored name, or a typed score; one pass.
+    auto* target = Control<QComboBox>(*form, "cbModernQualityTarget");
+    EXPECT_TRUE(target->isHidden());
+    Control<QComboBox>(*form, "cbModernRateControl")->setCurrentIndex(2);
+    EXPECT_TRUE(s.Modern.ConstantQuality && s.Modern.TargetQuality);
+    EXPECT_FALSE(target->isHidden());
+    EXPECT_TRUE(quality->isHidden() && bitrate->isHidden());
+    EXPECT_FALSE(twoPass->isEnabled());
+    target->setCurrentIndex(2);
+    EXPECT_EQ(s.Modern.QualityTarget, u"GOOD");
+    target->setEditText(u"0.985"_s);
+    EXPECT_EQ(s.Modern.QualityTarget, u"0.985");
+    Control<QComboBox>(*form, "cbModernRateControl")->setCurrentIndex(1);
 
     // An encoder the program lacks is greyed, with its name.
     TEncoderList lacking;

@@ -56,7 +56,8 @@ TEncoderSettings Changed(const TAppStrings& strings) {
     a.SaturationValue = 25;
     a.FlipHorizontal = a.FlipVertical = a.Negative = a.Rotate = true;
     a.RotateValue = u"90"_s;
-    s.Modern = {mvVP9, false, u"30"_s, u"2500"_s, u"2"_s, u"30"_s, u"4:3"_s, true, true, maOpus};
+    s.Modern = {mvVP9,    false, u"30"_s, u"2500"_s, u"2"_s, u"30"_s,
+                u"4:3"_s, true,  true,    maOpus,    true,   u"0.985"_s};
     return s;
 }
 
@@ -64,6 +65,8 @@ void ExpectEqual(const TEncoderSettings& a, const TEncoderSettings& b) {
     EXPECT_EQ(a.OutputFormat, b.OutputFormat);
     EXPECT_EQ(a.SoundOnly.CopyAudio, b.SoundOnly.CopyAudio);
     EXPECT_EQ(a.Loudness, b.Loudness);
+    EXPECT_EQ(a.Modern.TargetQuality, b.Modern.TargetQuality);
+    EXPECT_EQ(a.Modern.QualityTarget, b.Modern.QualityTarget);
     EXPECT_EQ(a.AllAudioTracks, b.AllAudioTracks);
     EXPECT_EQ(a.Avi.VideoCodec, b.Avi.VideoCodec);
     EXPECT_EQ(a.Avi.VideoBitrate, b.Avi.VideoBitrate);

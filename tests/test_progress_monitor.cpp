@@ -63,7 +63,7 @@ TEST(ProgressMonitor, PercentRoundsHalvesToEven) {
 TEST(ProgressMonitor, StatusLines) {
     const TAppStrings strings;
     const TProgressValues v = ScanProgress({ProgressLine});
-    TBatchPosition pos{3, 2, 1, false, false};
+    TBatchPosition pos{3, 2, 1, false, false, {}};
     const QString speed = v.SpeedText;
     EXPECT_EQ(StatusLineHtml(v, pos, 1000, strings),
               u"Converting file: <b>2</b> / <b>3</b>    ::    Speed: "_s + speed +
@@ -108,7 +108,7 @@ TEST(ProgressMonitor, RecordedOutputIsFilteredAndShown) {
 TEST(ProgressMonitor, LineHandler) {
     const TAppStrings strings;
     QStringList lines{u"Press [q] to stop, [?] for help"_s, ProgressLine};
-    const TBatchPosition position{1, 1, 1, false, false};
+    const TBatchPosition position{1, 1, 1, false, false, {}};
     TRunDisplay d = MonitorRunLines(lines, true, position, 1000, strings);
     EXPECT_EQ(d.Percent, 25);
     EXPECT_EQ(ProgressAppTitle(d.Percent), u"25% "_s + ProductTitle());
@@ -207,7 +207,7 @@ TEST(ProgressMonitor, TheLoudnessMeasuredFirstIsSaid) {
     TBatchPosition position;
     position.BatchFileNo = 2;
     position.BatchFileCount = 5;
-    position.Measuring = true;
+    position.StepText = strings.Main.MeasuringLoudness;
     const TProgressValues values =
         ScanProgress({QStringLiteral("size=N/A time=00:00:12.00 bitrate=N/A speed=81.6x    ")});
     const QString html = StatusLineHtml(values, position, 0, strings);

@@ -56,8 +56,8 @@ public:
             Out() << j.Job.Input << ": " << status
                   << (j.Job.Reason.isEmpty() ? QString() : u": "_s + TerminalText(j.Job.Reason))
                   << '\n';
-            if (!j.Note.isEmpty())
-                Out() << "  " << TerminalText(j.Note) << '\n';
+            for (const QString& note : j.Notes)
+                Out() << "  " << TerminalText(note) << '\n';
             Out().flush();
         });
         connect(&engine, &TBatchEngine::JobProgress, this, &TTerminalView::ShowProgress);
@@ -314,6 +314,8 @@ int WriteScript(const QList<TJob>& jobs, const TCliBatch& batch, const TBatchReq
         Err() << TerminalText(warning) << '\n';
     if (!result.Saved)
         return 1;
+    for (const QString& note : result.Notes)
+        Out() << TerminalText(note) << '\n';
     Out() << "Script written: " << batch.ScriptFileName << '\n';
     return 0;
 }

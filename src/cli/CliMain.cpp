@@ -10,7 +10,9 @@
 #include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
 #include "encoding/Profiles.h"
+#include "encoding/QualityTarget.h"
 #include "encoding/ReferenceLists.h"
+#include "encoding/ScriptWriter.h"
 #include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/FileInfoReport.h"
@@ -67,6 +69,13 @@ void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
                                 "at most -1 dBTP), measured first: off, -23 (broadcast), -16 "
                                 "(podcasts and streaming) or -14 (music services)."),
                  QStringLiteral("LUFS")});
+    p.addOption({QStringLiteral("quality-target"),
+                 QStringLiteral("Search each file's quality value (CRF) for the smallest output "
+                                "whose picture keeps this SSIM score against the source (H.264, "
+                                "H.265, AV1, VP9; MP4, MKV or WebM): lossless (0.995), high "
+                                "(0.99), good (0.98), small (0.96), a score such as 0.985, or "
+                                "off."),
+                 QStringLiteral("LEVEL")});
     p.addOption({QStringLiteral("subtitles"),
                  QStringLiteral("keep (the default): the source's subtitle tracks and the "
                                 "subtitle files beside it go into MKV as they are, into MP4 and "
@@ -209,6 +218,27 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
             Err() << "zorvane-cli " << command << ": --loudness takes off, -23, -16 or -14\n";
             return 2;
         }
+    }
+    if (parser.isSet(QStringLiteral("quality-target"))) {
+        const QString value = parser.value(QStringLiteral("quality-target")).trimmed();
+        const bool off = value.toLower() == u"off";
+        if (!off && !QualityTargetScore(value, strings)) {
+            Err() << "zorvane-cli " << command
+                  << ": --quality-target takes lossless, high, good, small, an SSIM score over "
+                     "0.5 and under 1, or off\n";
+            return 2;
+        }
+        if (!off && !settings.IsModern()) {
+            Err() << "zorvane-cli " << command << ": --quality-target takes mp4, mkv or webm\n";
+            return 2;
+        }
+        settings.Modern.TargetQuality = !off;
+        settings.Modern.ConstantQuality = settings.Modern.ConstantQuality || !off;
+        if (!off)
+            settings.Modern.QualityTarget =
+                QualityLevelFromText(value, strings)
+                    ? QualityLevelName(*QualityLevelFromText(value, strings))
+                    : value;
     }
     if (parser.isSet(QStringLiteral("copy")) && settings.IsSoundOnly()) {
         settings.SoundOnly.CopyAudio = true; // the sound as it is, where the format holds it
@@ -375,6 +405,18 @@ int RunCommand(const QCommandLineParser& parser) {
         resolutions, GetProcessorCount(), UsesAacRow(settings) ? AacEncoderFor(ffmpeg) : QString());
     environment.Warnings = &warnings;
     environment.SoughtMs = part.StartMs - std::clamp<qint64>(part.LeadMs, 0, part.StartMs);
+    // A quality target is searched as a conversion would search it; its outcome goes first.
+    if (!input.isEmpty() && SearchesQuality(settings)) {
+        TJob job;
+        job.Input = input;
+        job.Output = QStringLiteral("output.") + OutputFormatIniName(settings.OutputFormat);
+        job.Settings = std::make_shared<const TEncoderSettings>(settings);
+        job.Part = part;
+        const TQualityFound found = SearchQualityNow(ffmpeg, job, info, environment, strings);
+        environment.QualityValue = found.Value;
+        if (!found.Text.isEmpty())
+            (found.Value ? Out() : Err()) << TerminalText(found.Text) << '\n';
+    }
     TArgumentPieces pieces = TArgumentBuilder(settings, info, strings, environment).Pieces();
     // A rejected value has been told; the preview goes on without its piece.
     for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})

@@ -1,6 +1,7 @@
 #include "encoding/ArgumentBuilder.h"
 
 #include "core/Numbers.h"
+#include "encoding/QualityTarget.h"
 #include "encoding/Subtitles.h"
 #include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
@@ -279,7 +280,16 @@ QString TArgumentBuilder::ModernVideoParams() const {
         return {};
     const QString error = QString::fromUtf16(ErrorPiece);
     QString v;
-    if (m.ConstantQuality) {
+    if (m.ConstantQuality && m.TargetQuality) {
+        if (!QualityTargetScore(m.QualityTarget, Strings)) {
+            Reject(Strings.Main.QualityTargetInvalid, m.QualityTarget);
+            return error;
+        }
+        v += QStringLiteral(" -crf %1")
+                 .arg(Env.QualityValue.value_or(QualitySearchStart(QualityScaleOf(codec))));
+        if (codec == mvVP9)
+            v += QStringLiteral(" -b:v 0");
+    } else if (m.ConstantQuality) {
         int quality = ModernDefaultQuality(codec);
         if (!IsAuto(m.Quality, Strings)) {
             const int highest = codec == mvH264 || codec == mvH265 ? 51 : 63;

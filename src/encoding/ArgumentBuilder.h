@@ -47,6 +47,9 @@ struct TBuilderEnvironment {
     // Where the input is sought to before it is read (a part's start, less its lead): subtitles
     // drawn into the picture keep the times of the file.
     qint64 SoughtMs = 0;
+    // A quality target's value, once searched; without it a line stands with the search's
+    // first guess.
+    std::optional<int> QualityValue;
 };
 
 // The six argument pieces of one file.

@@ -234,6 +234,29 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
     });
 }
 
+TBuilderEnvironment TBatchEngine::JobEnvironment(const TBatchJob& job) const {
+    TBuilderEnvironment environment =
+        MakeBuilderEnvironment(Config.ResolutionEntries, Config.ProcessorCount, job.AacEncoder);
+    environment.MeasureLoudness = true;
+    environment.QualityValue = job.Job.QualityValue;
+    return environment;
+}
+
+QString TBatchEngine::MakeJobWorkDir(const TBatchJob& job) {
+    // The batch's folder is made for its first file that needs one. One file at a time works in
+    // it; several at once each in a folder of its own, so that no two share a pass log.
+    if (WorkFolder.isEmpty()) {
+        WorkFolder = MakeTempWorkDir();
+        LogDirCreated = !WorkFolder.isEmpty();
+    }
+    const QString folder = Config.SimultaneousConversions > 1
+                               ? WorkFolder + QStringLiteral("/%1").arg(job.FileNo)
+                               : WorkFolder;
+    if (WorkFolder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
 void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     TBatchJob& job = JobList[index];
     if (Aborting) {
@@ -294,34 +317,32 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     // Made again for every file, should it have gone meanwhile.
     if (!MakeOutputFolder())
         return Abandon(index, QString());
-    TBuilderEnvironment environment = MakeBuilderEnvironment(
-        Config.ResolutionEntries, Config.ProcessorCount, prepared.AacEncoder);
-    environment.MeasureLoudness = true;
-    const TComposedJob composed = ComposeJob(job.Job, info, environment, Strings);
+    job.AacEncoder = prepared.AacEncoder;
+    const TComposedJob composed = ComposeJob(job.Job, info, JobEnvironment(job), Strings);
     for (const QString& warning : composed.Warnings)
         Warn(warning);
     if (!composed.Ok)
         return Abandon(index, composed.Warnings.value(0));
     job.Job.Steps = composed.Steps;
-    // Kept only where the runs are made again once the loudness is measured.
-    if (composed.Steps.constFirst().Kind == TStepKind::MeasureLoudness) {
-        job.Info = info;
-        job.AacEncoder = prepared.AacEncoder;
-    }
     job.TwoPass = composed.TwoPass;
-    if (job.TwoPass) {
-        // The batch's folder is made for its first two-pass file. One file at a time works in
-        // it; several at once each in a folder of its own, so that no two share a pass log.
-        if (WorkFolder.isEmpty()) {
-            WorkFolder = MakeTempWorkDir();
-            LogDirCreated = !WorkFolder.isEmpty();
+    if (job.TwoPass)
+        job.WorkDir = MakeJobWorkDir(job);
+    // A quality target: its search's steps come first (a resumed job has its value).
+    if (SearchesQuality(*job.Job.Settings) && !job.Job.QualityValue) {
+        if (job.WorkDir.isEmpty())
+            job.WorkDir = MakeJobWorkDir(job);
+        job.SearchPlan = QualitySearchPlanFor(job.Job, info, Strings, job.WorkDir);
+        if (const std::optional<TQualitySearchPlan>& plan = job.SearchPlan) {
+            job.Search = std::make_shared<TQualitySearch>(
+                plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);
+            job.Job.Steps = QualityRoundSteps(job.Job, info, JobEnvironment(job), Strings, *plan,
+                                              job.Search->Next().Next, true) +
+                            job.Job.Steps;
         }
-        job.WorkDir = Config.SimultaneousConversions > 1
-                          ? WorkFolder + QStringLiteral("/%1").arg(job.FileNo)
-                          : WorkFolder;
-        if (WorkFolder.isEmpty() || !QDir().mkpath(job.WorkDir))
-            job.WorkDir.clear();
     }
+    // Kept only where the runs are made again with what a step before them found.
+    if (job.Job.Steps.constFirst().Kind != TStepKind::Encode)
+        job.Info = info;
     if (Config.KeepFileDates)
         job.Dates = Platform::GetFileDates(job.Job.Input);
     job.State = TJobState::Running;

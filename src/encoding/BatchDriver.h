@@ -102,7 +102,11 @@ struct TBatchJob {
     // jobs only).
     TVideoFileInfo Info;
     QString AacEncoder;
-    QString Note; // what the user is told of the file besides its status (its loudness)
+    // What the user is told of the file besides its status (its quality value, its loudness).
+    QStringList Notes;
+    // A quality target's search under way.
+    std::optional<TQualitySearchPlan> SearchPlan;
+    std::shared_ptr<TQualitySearch> Search;
 
     int CurrentPass() const;
     bool Succeeded() const { return Job.Status == TJobStatus::Done; }
@@ -205,6 +209,11 @@ private:
     void StepFinished(int index, int exitCode);
     bool OutputSeenWhole(const TBatchJob& job) const;
     bool LoudnessMeasured(int index);
+    bool QualityScored(int index);
+    // The environment the job's runs are made in, with what its steps found so far.
+    TBuilderEnvironment JobEnvironment(const TBatchJob& job) const;
+    // The job's own working folder (two passes, a quality search); empty when it cannot be made.
+    QString MakeJobWorkDir(const TBatchJob& job);
     void CheckOutput(int index);
     void OutputChecked(int index, const TVideoFileInfo* output); // null: not described
     void RecordFailure(int index, int exitCode);

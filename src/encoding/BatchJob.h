@@ -25,15 +25,17 @@ bool Unfinished(TJobStatus status);
 // existing file written over, or the file left out because its output exists.
 enum class TOutputChoice { New, Renamed, Overwritten, Skipped };
 
-// The kinds of work a job is made of: an encoder run, and the loudness measured before it (whose
-// figures the runs after it take). A piece of a split file, a join and the output check will
-// stand beside them.
-enum class TStepKind { Encode, MeasureLoudness };
+// The kinds of work a job is made of: an encoder run, the loudness measured before it (whose
+// figures the runs after it take), and the search of a quality target: its rounds of sample
+// encodes (the first makes the samples too) and their scores. A piece of a split file, a join
+// and the output check will stand beside them.
+enum class TStepKind { Encode, MeasureLoudness, QualityTrial, QualityScore };
 
 struct TJobStep {
     TStepKind Kind = TStepKind::Encode;
     int Pass = 0;      // 0 for a single pass, else 1 or 2
     QString Arguments; // the encoder's argument string, as it runs
+    int Value = 0;     // the first quality value of a round of sample encodes and its scores
 };
 
 struct TJob {
@@ -48,4 +50,6 @@ struct TJob {
     QString Reason; // why it did not finish well, in one line
     QDateTime Queued, Started, Ended;
     QList<TJobStep> Steps; // known once the input has been analysed
+    // The quality value a quality target's search found; a resumed job takes it as it is.
+    std::optional<int> QualityValue;
 };

@@ -5,6 +5,7 @@
 
 #include "core/AppParams.h"
 #include "encoding/ArgumentBuilder.h"
+#include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
 
@@ -187,6 +188,8 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     environment.Warnings = &warnings;
     environment.SoughtMs =
         job.Part.StartMs - std::clamp<qint64>(job.Part.LeadMs, 0, job.Part.StartMs);
+    if (!environment.QualityValue)
+        environment.QualityValue = job.QualityValue;
     const TEncoderSettings& settings = *job.Settings;
     const TArgumentBuilder builder(settings, info, strings, environment);
     TArgumentPieces& pieces = composed.Pieces;
@@ -209,7 +212,7 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     const auto step = [&](int pass) {
         return TJobStep{
             TStepKind::Encode, pass,
-            ArgumentString(pieces, job.Input, job.Output, composed.H264, pass, job.Part)};
+            ArgumentString(pieces, job.Input, job.Output, composed.H264, pass, job.Part), 0};
     };
     if (composed.TwoPass)
         composed.Steps = {step(1), step(2)};
@@ -222,9 +225,85 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
         composed.Steps.prepend(
             TJobStep{TStepKind::MeasureLoudness, 0,
                      LoudnessMeasureArguments(job.Input, job.Part,
-                                              ChosenAudioTrack(settings, info).StreamIndex)});
+                                              ChosenAudioTrack(settings, info).StreamIndex),
+                     0});
     }
     return composed;
+}
+
+bool SearchesQuality(const TEncoderSettings& s) {
+    const TModernSettings& m = s.Modern;
+    return s.IsModern() && m.ConstantQuality && m.TargetQuality && !m.DoNotCopyVideo &&
+           m.VideoCodec != mvCopy;
+}
+
+std::optional<TQualitySearchPlan> QualitySearchPlanFor(const TJob& job, const TVideoFileInfo& info,
+                                                       const TAppStrings& strings,
+                                                       const QString& folder) {
+    const TEncoderSettings& settings = *job.Settings;
+    const std::optional<double> target = QualityTargetScore(settings.Modern.QualityTarget, strings);
+    const double seconds = PartSeconds(job.Part, info.DurationSeconds());
+    if (!SearchesQuality(settings) || !target || info.NumberOfVideoStreams < 1 || seconds <= 0 ||
+        folder.isEmpty())
+        return std::nullopt;
+    TQualitySearchPlan plan;
+    plan.Target = *target;
+    plan.Scale = QualityScaleOf(settings.Modern.VideoCodec);
+    plan.Samples = QualitySamplesOf(job.Part.StartMs / 1000.0, seconds);
+    plan.PartSeconds = seconds;
+    plan.Folder = folder;
+    return plan;
+}
+
+QString QualitySamplesFile(const TQualitySearchPlan& plan) {
+    return plan.Folder + QStringLiteral("/samples.mkv");
+}
+
+namespace {
+
+// The frame rate the job writes ("-r 25.000" among its video pieces), for the samples to have
+// the frames the encodes will.
+QString OutputRate(const QString& videoPieces) {
+    const QStringList words = SplitCommandLine(videoPieces);
+    const qsizetype at = words.lastIndexOf(QStringLiteral("-r"));
+    return at >= 0 && at + 1 < words.size() ? words.at(at + 1) : QString();
+}
+
+} // namespace
+
+QString QualityTrialFile(const TJob& job, const TQualitySearchPlan& plan, int value) {
+    return plan.Folder + QStringLiteral("/sample-%1.").arg(value) +
+           QFileInfo(job.Output).suffix().toLower();
+}
+
+QList<TJobStep> QualityRoundSteps(const TJob& job, const TVideoFileInfo& info,
+                                  TBuilderEnvironment environment, const TAppStrings& strings,
+                                  const TQualitySearchPlan& plan, const QList<int>& values,
+                                  bool first) {
+    environment.Warnings = nullptr;
+    environment.SoughtMs = 0; // each sample is sought on its own
+    QList<TQualityEncode> encodes;
+    QString videoParams;
+    for (const int value : values) {
+        environment.QualityValue = value;
+        const TArgumentBuilder builder(*job.Settings, info, strings, environment);
+        videoParams = builder.GetVideoParamsStr();
+        encodes.append({value, builder.GetVideoCodecStr().trimmed() + u' ' + videoParams.trimmed(),
+                        QualityTrialFile(job, plan, value)});
+    }
+    const QString samples = QualitySamplesFile(plan);
+    QString encode;
+    if (first) {
+        const TArgumentBuilder builder(*job.Settings, info, strings, environment);
+        encode = QualityFirstRunArguments(job.Input, info.VideoStreams[0].StreamIndex, plan.Samples,
+                                          builder.PictureChain(), OutputRate(videoParams), samples,
+                                          encodes);
+    } else {
+        encode = QualityTrialArguments(samples, encodes);
+    }
+    const int value = values.value(0);
+    return {TJobStep{TStepKind::QualityTrial, 0, encode, value},
+            TJobStep{TStepKind::QualityScore, 0, QualityScoreArguments(encodes, samples), value}};
 }
 
 QList<TPlannedOutput>

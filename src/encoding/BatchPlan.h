@@ -3,6 +3,7 @@
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/BatchJob.h"
 #include "encoding/EncoderSettings.h"
+#include "encoding/QualityTarget.h"
 #include "encoding/SizeEstimate.h"
 #include "filelist/VideoFileInfo.h"
 
@@ -75,6 +76,29 @@ struct TComposedJob {
 };
 TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
                         TBuilderEnvironment environment, const TAppStrings& strings);
+
+// Whether the settings search each file's quality value for a quality target.
+bool SearchesQuality(const TEncoderSettings& settings);
+// The search of a job's quality target: its target, scale and samples, and where its files go.
+struct TQualitySearchPlan {
+    double Target = 0;
+    TQualityScale Scale;
+    TQualitySamples Samples;
+    double PartSeconds = 0;
+    QString Folder; // the job's own, for the samples and the sample encodes
+};
+std::optional<TQualitySearchPlan> QualitySearchPlanFor(const TJob& job, const TVideoFileInfo& info,
+                                                       const TAppStrings& strings,
+                                                       const QString& folder);
+// A round of the search: the samples encoded at `values` at once (made first, in the first
+// round), and the encodes scored.
+QList<TJobStep> QualityRoundSteps(const TJob& job, const TVideoFileInfo& info,
+                                  TBuilderEnvironment environment, const TAppStrings& strings,
+                                  const TQualitySearchPlan& plan, const QList<int>& values,
+                                  bool first);
+// The samples' file, and the file a sample encode at `value` writes.
+QString QualitySamplesFile(const TQualitySearchPlan& plan);
+QString QualityTrialFile(const TJob& job, const TQualitySearchPlan& plan, int value);
 
 // The number of conversions at once that "Auto" stands for on a machine with `cores` cores.
 int AutoSimultaneousConversions(int cores);

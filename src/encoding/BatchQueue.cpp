@@ -41,6 +41,7 @@ const QString started = QStringLiteral("started");
 const QString ended = QStringLiteral("ended");
 const QString partStart = QStringLiteral("partStart");
 const QString partEnd = QStringLiteral("partEnd");
+const QString qualityValue = QStringLiteral("qualityValue");
 } // namespace QueueKey
 
 namespace {
@@ -185,6 +186,9 @@ QByteArray QueueJson(const TBatchQueue& queue, const TAppStrings& strings) {
             o.insert(QueueKey::partStart, job.Part.StartMs);
         if (job.Part.EndMs)
             o.insert(QueueKey::partEnd, *job.Part.EndMs);
+        // The quality value a quality target's search found.
+        if (job.QualityValue)
+            o.insert(QueueKey::qualityValue, *job.QualityValue);
         jobs.append(o);
     }
     const QJsonObject root{{QueueKey::format, FormatName},
@@ -281,6 +285,12 @@ TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
             job.Part.EndMs = milliseconds(end);
             if (!job.Part.EndMs || *job.Part.EndMs <= job.Part.StartMs)
                 return Unusable(u"job %1 has a part out of range"_s.arg(job.Id));
+        }
+        if (const QJsonValue value = o.value(QueueKey::qualityValue); !value.isUndefined()) {
+            const double v = value.toDouble(-1);
+            if (!value.isDouble() || v < 0 || v > 63 || v != std::floor(v))
+                return Unusable(u"job %1 has a quality value out of range"_s.arg(job.Id));
+            job.QualityValue = int(v);
         }
         queue.Jobs.append(job);
     }

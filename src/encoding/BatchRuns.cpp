@@ -82,8 +82,19 @@ void TBatchEngine::LineRead(int index, const QString& line) {
     position.BatchFileNo = job.FileNo;
     position.CurrentPass = job.CurrentPass();
     position.TwoPassMode = job.TwoPass;
-    const bool measuring = job.Job.Steps.at(job.Step).Kind == TStepKind::MeasureLoudness;
-    position.Measuring = measuring;
+    const TJobStep& step = job.Job.Steps.at(job.Step);
+    const bool measuring = step.Kind == TStepKind::MeasureLoudness;
+    const bool searching =
+        step.Kind == TStepKind::QualityTrial || step.Kind == TStepKind::QualityScore;
+    if (measuring)
+        position.StepText = Strings.Main.MeasuringLoudness;
+    else if (searching)
+        position.StepText =
+            FormatCatalogText(Strings.Main.QualitySearchStep,
+                              QStringLiteral("%1/%2")
+                                  .arg(job.Search ? job.Search->Results().size() + 1 : 1)
+                                  .arg(QualityMaxTrials),
+                              QString::number(step.Value));
     TRunDisplay display =
         MonitorRunLines(job.Run->Lines(), OutputShown, position, job.EstimatedFrames, Strings);
     if (!display.Stopped) {
@@ -98,6 +109,8 @@ void TBatchEngine::LineRead(int index, const QString& line) {
                 StatusLineHtml(display.Values, position, job.EstimatedFrames, Strings);
         }
         job.Display = display;
+        if (searching)
+            display.Percent = 0; // the samples' frames are not the file's
         if (display.Percent > 0)
             job.Percent = display.Percent;
         double share = job.Percent / 100.0;
@@ -142,12 +155,15 @@ void TBatchEngine::StepFinished(int index, int exitCode) {
     if (exitCode != 0) {
         job.Status = ErrorStatus(exitCode, job.TwoPass && job.CurrentPass() == 2);
         RecordFailure(index, exitCode);
-    } else if (job.Job.Steps.at(job.Step).Kind == TStepKind::MeasureLoudness && !stopped &&
-               !LoudnessMeasured(index)) {
+    } else if (const TStepKind kind = job.Job.Steps.at(job.Step).Kind;
+               !stopped && ((kind == TStepKind::MeasureLoudness && !LoudnessMeasured(index)) ||
+                            (kind == TStepKind::QualityScore && !QualityScored(index)))) {
+        const QString& why = kind == TStepKind::MeasureLoudness ? Strings.Main.LoudnessNotMeasured
+                                                                : Strings.Main.QualityNotSearched;
         job.Job.Status = TJobStatus::Failed;
         job.Status = Strings.Main.Error;
-        job.Job.Reason = Strings.Main.LoudnessNotMeasured;
-        job.LogDetails.append(Strings.Main.LoudnessNotMeasured + QStringLiteral("\r\n") +
+        job.Job.Reason = why;
+        job.LogDetails.append(why + QStringLiteral("\r\n") +
                               job.OutputLines.join(QStringLiteral("\r\n")));
     } else if (job.Step + 1 < job.Job.Steps.size() && !Aborting) {
         ++job.Step;
@@ -175,20 +191,57 @@ bool TBatchEngine::LoudnessMeasured(int index) {
     const std::optional<TLoudnessMeasure> measure = ParseLoudnessMeasure(job.OutputLines);
     if (!measure)
         return false;
-    TBuilderEnvironment environment =
-        MakeBuilderEnvironment(Config.ResolutionEntries, Config.ProcessorCount, job.AacEncoder);
+    TBuilderEnvironment environment = JobEnvironment(job);
     environment.Loudness = measure;
     const TComposedJob composed = ComposeJob(job.Job, job.Info, environment, Strings);
     if (!composed.Ok || composed.Steps.size() != job.Job.Steps.size() - 1 - job.Step)
         return false;
     job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) + composed.Steps;
-    job.Note = LoudnessReport(job.Job.Settings->Loudness, *measure, Strings);
+    const QString note = LoudnessReport(job.Job.Settings->Loudness, *measure, Strings);
+    job.Notes.append(note);
     // The figures of the whole file are the file's own: its properties show them.
     if (job.Job.Part.IsWhole())
         job.Info.Loudness =
             TLoudnessFound{measure->Integrated, measure->TruePeak,
                            ChosenAudioTrack(*job.Job.Settings, job.Info).StreamIndex};
-    Q_EMIT JobLine(job.Job.Id, job.Note);
+    Q_EMIT JobLine(job.Job.Id, note);
+    return true;
+}
+
+// A sample encode scored: the search goes on with the next value, or the runs are made with the
+// value found (and a loudness measure first, when asked for). False when the score is missing.
+bool TBatchEngine::QualityScored(int index) {
+    TBatchJob& job = JobList[index];
+    if (!job.Search || !job.SearchPlan)
+        return false;
+    const TQualitySearchPlan& plan = *job.SearchPlan;
+    const int scored = job.Search->Record(job.OutputLines, [&](int value) {
+        const QString trial = QualityTrialFile(job.Job, plan, value);
+        const qint64 bytes = QFileInfo(trial).size();
+        QFile::remove(trial);
+        return bytes;
+    });
+    if (scored == 0)
+        return false;
+    for (const QString& line : job.Search->LatestTexts(scored, Strings))
+        Q_EMIT JobLine(job.Job.Id, line);
+    const TQualityStep next = job.Search->Next();
+    if (!next.Next.isEmpty()) {
+        job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) +
+                        QualityRoundSteps(job.Job, job.Info, JobEnvironment(job), Strings, plan,
+                                          next.Next, false) +
+                        job.Job.Steps.mid(job.Step + 1);
+        return true;
+    }
+    job.Job.QualityValue = next.Value;
+    const TComposedJob composed = ComposeJob(job.Job, job.Info, JobEnvironment(job), Strings);
+    if (!composed.Ok)
+        return false;
+    job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) + composed.Steps;
+    QFile::remove(QualitySamplesFile(plan));
+    const QString note = job.Search->OutcomeText(Strings);
+    job.Notes.append(note);
+    Q_EMIT JobLine(job.Job.Id, note);
     return true;
 }
 

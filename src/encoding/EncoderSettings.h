@@ -48,6 +48,11 @@ struct TModernSettings {
     bool Video2Pass = false;
     bool DoNotCopyVideo = false;
     int AudioCodec = 0; // row of the modern audio codec table
+    // The quality value searched for each file so that its picture keeps this SSIM score
+    // against the source: a level's stored name ("HIGH") or a score ("0.985"). In force when
+    // TargetQuality is set (with ConstantQuality, which files that know no target read).
+    bool TargetQuality = false;
+    QString QualityTarget = QStringLiteral("HIGH");
 };
 
 // The sound-only formats (MP3, M4A, Opus, FLAC, WAV): the audio panel's settings apply.

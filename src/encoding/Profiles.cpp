@@ -27,6 +27,8 @@ const QString SoundOnly = QStringLiteral("SOUNDONLY");
 const QString Loudness = QStringLiteral("LOUDNESS");
 // Which tracks go into the output: after the others, written only by profiles that use it.
 const QString Tracks = QStringLiteral("TRACKS");
+// The quality searched for each file: after the others, written only by profiles that use it.
+const QString Quality = QStringLiteral("QUALITY");
 
 // The keys of a profile, by section, spelt once for its reader and its writer.
 namespace MainKey {
@@ -104,6 +106,9 @@ const QString AudioTracks = QStringLiteral("AudioTracks");
 const QString Subtitles = QStringLiteral("Subtitles");
 const QString BurnSubtitles = QStringLiteral("BurnSubtitles");
 } // namespace TracksKey
+namespace QualityKey {
+const QString Target = QStringLiteral("Target");
+} // namespace QualityKey
 namespace LoudnessKey {
 const QString Target = QStringLiteral("Target");
 } // namespace LoudnessKey
@@ -282,6 +287,9 @@ void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStri
     if (!s.KeepSubtitles || ini.ValueExists(Tracks, TracksKey::Subtitles))
         ini.WriteString(Tracks, TracksKey::Subtitles,
                         s.KeepSubtitles ? QStringLiteral("KEEP") : QStringLiteral("NONE"));
+    if (m.TargetQuality || ini.ValueExists(Quality, QualityKey::Target))
+        ini.WriteString(Quality, QualityKey::Target,
+                        m.TargetQuality ? m.QualityTarget.trimmed() : QStringLiteral("OFF"));
 }
 
 void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileContext& context) {
@@ -303,6 +311,13 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
     s.BurnSubtitle = burn.toUpper() == u"AUTO" ? QString() : burn;
     s.Loudness = LoudnessFromIniName(
         ini.ReadString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness)), s.Loudness);
+    // A profile that describes the MP4 / MKV / WebM page without a target searches none; one
+    // that does not describe the page leaves it as it was.
+    if (const QString target = ini.ReadString(Quality, QualityKey::Target, {}).trimmed();
+        !target.isEmpty() || ini.ValueExists(Modern, ModernKey::ConstantQuality)) {
+        s.Modern.TargetQuality = !target.isEmpty() && target.toUpper() != u"OFF";
+        s.Modern.QualityTarget = s.Modern.TargetQuality ? target : TModernSettings().QualityTarget;
+    }
 
     const QString videoCodec = ini.ReadString(Avi, AviKey::VideoCodec, QStringLiteral("XVID"));
     int codec = 0;

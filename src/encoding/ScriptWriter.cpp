@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -55,6 +56,37 @@ bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TCompose
 }
 
 } // namespace
+
+TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVideoFileInfo& info,
+                               const TBuilderEnvironment& environment, const TAppStrings& strings) {
+    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zorvane-quality-XXXXXX"));
+    const std::optional<TQualitySearchPlan> plan =
+        folder.isValid() ? QualitySearchPlanFor(job, info, strings, folder.path()) : std::nullopt;
+    if (!plan)
+        return {};
+    TQualitySearch search(plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);
+    const auto run = [&](const TJobStep& step, QStringList* lines) {
+        try {
+            return RunConsoleProcess(ffmpeg, step.Arguments, lines, folder.path()) == 0;
+        } catch (const EOSError&) {
+            return false;
+        }
+    };
+    const TQualityFound failed{std::nullopt, strings.Main.QualityNotSearched};
+    bool first = true;
+    for (TQualityStep next = search.Next(); !next.Next.isEmpty(); next = search.Next()) {
+        const QList<TJobStep> steps =
+            QualityRoundSteps(job, info, environment, strings, *plan, next.Next, first);
+        first = false;
+        QStringList lines;
+        if (!run(steps.at(0), nullptr) || !run(steps.at(1), &lines) ||
+            search.Record(lines, [&](int value) {
+                return QFileInfo(QualityTrialFile(job, *plan, value)).size();
+            }) == 0)
+            return failed;
+    }
+    return {search.Next().Value, search.OutcomeText(strings)};
+}
 
 TScriptRequest ScriptRequestFor(const TBatchEngineConfig& config, const QString& fileName,
                                 TScriptKind kind) {
@@ -135,6 +167,15 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
         if (const QString lost = CopyRotationWarning(*job.Settings, info, strings); !lost.isEmpty())
             result.Warnings.append(job.Input + QStringLiteral(": ") + lost);
         job.Part.LeadMs = PartLeadMs(*job.Settings, info, job.Part);
+        // A quality target is searched now: the script encodes with the value found.
+        if (SearchesQuality(*job.Settings)) {
+            const TQualityFound found =
+                SearchQualityNow(request.FFmpeg, job, info, environment, strings);
+            job.QualityValue = found.Value;
+            if (!found.Text.isEmpty())
+                (found.Value ? result.Notes : result.Warnings)
+                    .append(job.Input + QStringLiteral(": ") + found.Text);
+        }
         const TComposedJob composed = ComposeJob(job, info, environment, strings);
         result.Warnings.append(composed.Warnings);
         if (!composed.Ok || !WriteFile(script, job, int(i) + 1, composed, result.Warnings))

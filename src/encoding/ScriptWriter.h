@@ -1,11 +1,13 @@
 #pragma once
 
+#include "encoding/ArgumentBuilder.h"
 #include "encoding/BatchJob.h"
 #include "encoding/BatchScript.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class TAnalysisCache;
 struct TAppStrings;
@@ -32,11 +34,23 @@ struct TScriptResult {
     int Skipped = 0; // files left out: their output exists, or the format cannot be made of them
     // Why the script was not written, or what the builder said about a value, in their order.
     QStringList Warnings;
+    // What was found for the files (a quality target's value), "input: text".
+    QStringList Notes;
 };
 
 // The request for a script of the batch that configuration would convert.
 TScriptRequest ScriptRequestFor(const TBatchEngineConfig& config, const QString& fileName,
                                 TScriptKind kind);
+
+// A quality target's value searched here and now: the search's runs one after the other in a
+// folder of their own (for a script and the command line, which show the line it gives). Nothing
+// when the settings search none; `Text` then says why when the runs failed.
+struct TQualityFound {
+    std::optional<int> Value;
+    QString Text; // the outcome, for the user
+};
+TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVideoFileInfo& info,
+                               const TBuilderEnvironment& environment, const TAppStrings& strings);
 
 // Runs the encoder to analyse the files: never on the window's thread.
 TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& request,

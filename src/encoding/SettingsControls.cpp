@@ -117,7 +117,8 @@ QStringList ModernRateControlItems(const TAppStrings& strings) {
     if (bitrate.endsWith(u':'))
         bitrate.chop(1);
     return {strings.Main.cbModernRateControl_Quality,
-            bitrate.trimmed() + QStringLiteral(" (kbit/s)")};
+            bitrate.trimmed() + QStringLiteral(" (kbit/s)"),
+            strings.Main.cbModernRateControl_Target};
 }
 
 QStringList ModernPresetItems(int videoCodec, const TAppStrings& strings) {
@@ -255,7 +256,7 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     const bool encodes = modernVideo && m.VideoCodec != mvCopy;
     v.cbModernVideoCodec = modernVideo;
     v.cbModernRateControl = v.cbModernQuality = v.cbModernVideoBitrate = v.cbModernPreset =
-        v.cbModernVideoFPS = v.cbModernVideoAspect = encodes;
+        v.cbModernVideoFPS = v.cbModernVideoAspect = v.cbModernQualityTarget = encodes;
     v.chModernVideo2Pass = ModernTwoPassPossible(m);
     v.chModernCopy = ContainerTakesVideo(s.OutputFormat, mvCopy) || !s.IsModern();
     au.cbModernAudioCodec = !s.Audio.DoNotCopyAudio;
@@ -266,8 +267,10 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
         au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = false;
 
     v.AviVideoThreadsShown = s.Avi.VideoCodec == vcH264;
-    v.ModernQualityShown = s.Modern.ConstantQuality;
+    const bool target = s.Modern.ConstantQuality && s.Modern.TargetQuality;
+    v.ModernQualityShown = s.Modern.ConstantQuality && !target;
     v.ModernVideoBitrateShown = !s.Modern.ConstantQuality;
+    v.ModernQualityTargetShown = target;
     au.AudioCodecShown = !s.IsModern() && !s.IsSoundOnly();
     au.ModernAudioCodecShown = s.IsModern();
     au.SoundOnlyCodecShown = s.IsSoundOnly();

@@ -54,10 +54,11 @@ struct TVideoControlStates {
          cbMpegVersion = true, cbModernVideoCodec = true, cbModernRateControl = true,
          cbModernQuality = true, cbModernVideoBitrate = true, cbModernPreset = true,
          cbModernVideoFPS = true, cbModernVideoAspect = true, chModernVideo2Pass = true,
-         chModernCopy = true;
+         chModernCopy = true, cbModernQualityTarget = true;
     bool AviVideoThreadsShown = true; // the H.264 threads list and its label
     bool ModernQualityShown = true;   // constant quality, or else
     bool ModernVideoBitrateShown = true;
+    bool ModernQualityTargetShown = false; // the quality target, or else
 };
 struct TAudioControlStates {
     bool cbAudioCodec = true, tbAudioVolume = true, lblAudioVolume = true,

@@ -230,9 +230,9 @@ QString StatusLineHtml(const TProgressValues& v, const TBatchPosition& pos, uint
     const QString count = QString::number(pos.BatchFileCount);
     if (pos.NoVideoOutput)
         return p.ConvertingFile + u' ' + no + QStringLiteral(" / ") + count;
-    if (pos.Measuring)
+    if (!pos.StepText.isEmpty())
         return p.ConvertingFile + QStringLiteral(" <b>") + no + QStringLiteral("</b> / <b>") +
-               count + QStringLiteral("</b>") + sep + strings.Main.MeasuringLoudness + sep +
+               count + QStringLiteral("</b>") + sep + pos.StepText.toHtmlEscaped() + sep +
                p.Conversion_Speed + u' ' + v.SpeedText;
     QString s = p.ConvertingFile + QStringLiteral(" <b>") + no + QStringLiteral("</b> / <b>") +
                 count + QStringLiteral("</b>");

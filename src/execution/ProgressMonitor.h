@@ -48,7 +48,9 @@ struct TBatchPosition {
     int CurrentPass = 1;
     bool TwoPassMode = false;
     bool NoVideoOutput = false;
-    bool Measuring = false; // the loudness is measured before the file is encoded
+    // A step before the file is encoded (the loudness measured, the quality searched): what
+    // the status line says in place of the frames and passes.
+    QString StepText;
 };
 
 // The status line, as the progress window's HTML label shows it.

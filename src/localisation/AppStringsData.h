@@ -202,6 +202,12 @@
     X(LoudnessCopyOff, u"LoudnessCopyOff", u"A copied sound keeps its own loudness.") \
     X(MeasuringLoudness, u"MeasuringLoudness", u"Measuring the loudness") \
     X(LoudnessNotMeasured, u"LoudnessNotMeasured", u"The loudness could not be measured.") \
+    X(QualitySearchStep, u"QualitySearchStep", u"Searching the quality: sample %s, CRF %s") \
+    X(QualityOnSamples, u"QualityOnSamples", u"SSIM %s on the samples, about %s") \
+    X(QualityFound, u"QualityFound", u"Quality target SSIM %s: CRF %s") \
+    X(QualityNotReached, u"QualityNotReached", u"Quality target SSIM %s is not reached: CRF %s is the best there is") \
+    X(QualityNotSearched, u"QualityNotSearched", u"The quality could not be searched: the samples could not be made or scored.") \
+    X(QualityTargetInvalid, u"QualityTargetInvalid", u"The quality target must be a level (Visually lossless, High, Good, Small) or an SSIM score between 0.5 and 1: %s") \
     X(LoudnessMeasured, u"LoudnessMeasured", u"Loudness %s LUFS, true peak %s dBTP.") \
     X(LoudnessSilent, u"LoudnessSilent", u"The sound is silent or all but: no gain.") \
     X(LoudnessGain, u"LoudnessGain", u"Gain %s dB.") \
@@ -253,6 +259,11 @@
     X(NoStreamFound, u"NoStreamFound", u"Neither the encoder nor MediaInfo found an audio or video stream in this file.") \
     X(lblModernContainer, u"lblModernContainer", u"Container:") \
     X(cbModernRateControl_Quality, u"cbModernRateControl_Quality", u"Quality (CRF)") \
+    X(cbModernRateControl_Target, u"cbModernRateControl_Target", u"Quality target") \
+    X(QualityLevel_Lossless, u"QualityLevel_Lossless", u"Visually lossless") \
+    X(QualityLevel_High, u"QualityLevel_High", u"High") \
+    X(QualityLevel_Good, u"QualityLevel_Good", u"Good") \
+    X(QualityLevel_Small, u"QualityLevel_Small", u"Small") \
     X(lblModernPreset, u"lblModernPreset", u"Speed preset:") \
     X(QualityOutOfRange, u"QualityOutOfRange", u"Constant quality: %s\\nThe value must be a whole number from 0 to 51 for H.264 and H.265, or to 63 for AV1 and VP9!") \
     X(EncoderMissing, u"EncoderMissing", u"The installed FFmpeg has no %s encoder.") \

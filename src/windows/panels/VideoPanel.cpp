@@ -1,5 +1,6 @@
 #include "windows/panels/VideoPanel.h"
 
+#include "encoding/QualityTarget.h"
 #include "encoding/SettingsControls.h"
 #include "localisation/AppStrings.h"
 #include "windows/Widgets.h"
@@ -41,6 +42,7 @@ TVideoPanel::TVideoPanel(const TAppStrings& strings, QWidget* parent)
     cbModernVideoCodec->addItems(ModernVideoCodecItems(strings));
     cbModernRateControl->addItems(ModernRateControlItems(strings));
     cbModernQuality->addItems(ModernQualityItems(strings));
+    cbModernQualityTarget->addItems(QualityLevelItems(strings));
     cbModernVideoBitrate->addItems(AviVideoBitrateItems(strings));
     cbModernPreset->addItems(ModernPresetItems(mvH264, strings));
     PresetsOf = mvH264;
@@ -117,6 +119,8 @@ QWidget* TVideoPanel::NewModernPage() {
     // Its items tell what the box beside it holds: never cut.
     cbModernRateControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     cbModernQuality = NewCombo(page, "cbModernQuality", true);
+    // A level, or an SSIM score typed in.
+    cbModernQualityTarget = NewCombo(page, "cbModernQualityTarget", true);
     cbModernVideoBitrate = NewCombo(page, "cbModernVideoBitrate", true);
     cbModernPreset = NewCombo(page, "cbModernPreset");
     cbModernVideoFPS = NewCombo(page, "cbModernVideoFPS", true);
@@ -140,6 +144,7 @@ QWidget* TVideoPanel::NewModernPage() {
     grid->addWidget(cbModernVideoCodec, 1, 1);
     grid->addWidget(cbModernRateControl, 2, 0);
     grid->addWidget(cbModernQuality, 2, 1);
+    grid->addWidget(cbModernQualityTarget, 2, 1);
     grid->addWidget(cbModernVideoBitrate, 2, 1);
     grid->addWidget(NewLabel(page, "lblModernPreset"), 3, 0);
     grid->addWidget(cbModernPreset, 3, 1);
@@ -203,8 +208,12 @@ void TVideoPanel::ShowSettings(const TEncoderSettings& s) {
     const TModernSettings& m = s.Modern;
     cbModernContainer->setCurrentIndex(ModernContainerIndex(s.OutputFormat));
     cbModernVideoCodec->setCurrentIndex(m.VideoCodec);
-    cbModernRateControl->setCurrentIndex(m.ConstantQuality ? 0 : 1);
+    cbModernRateControl->setCurrentIndex(!m.ConstantQuality ? 1 : m.TargetQuality ? 2 : 0);
     SetComboText(cbModernQuality, m.Quality);
+    if (const std::optional<TQualityLevel> level = QualityLevelFromText(m.QualityTarget, *Strings))
+        cbModernQualityTarget->setCurrentIndex(int(*level));
+    else
+        SetComboText(cbModernQualityTarget, m.QualityTarget);
     SetComboText(cbModernVideoBitrate, m.VideoBitrate);
     SetComboText(cbModernVideoFPS, m.VideoFPS);
     SetComboText(cbModernVideoAspect, m.VideoAspect);
@@ -238,7 +247,13 @@ void TVideoPanel::ReadSettings(TEncoderSettings& s) const {
     TModernSettings& m = s.Modern;
     m.VideoCodec = std::max(0, cbModernVideoCodec->currentIndex());
     m.ConstantQuality = cbModernRateControl->currentIndex() != 1;
+    m.TargetQuality = cbModernRateControl->currentIndex() == 2;
     m.Quality = cbModernQuality->currentText();
+    // A level by its stored name, whatever the language; a typed score as it stands.
+    const std::optional<TQualityLevel> level =
+        QualityLevelFromText(cbModernQualityTarget->currentText(), *Strings);
+    m.QualityTarget =
+        level ? QualityLevelName(*level) : cbModernQualityTarget->currentText().trimmed();
     m.VideoBitrate = cbModernVideoBitrate->currentText();
     m.Preset = cbModernPreset->currentText();
     m.VideoFPS = cbModernVideoFPS->currentText();
@@ -261,6 +276,7 @@ void TVideoPanel::SetLang(const TAppStrings& strings) {
     FillCombo(cbModernVideoCodec, ModernVideoCodecItems(strings));
     FillCombo(cbModernRateControl, ModernRateControlItems(strings));
     FillCombo(cbModernQuality, ModernQualityItems(strings));
+    FillCombo(cbModernQualityTarget, QualityLevelItems(strings));
     FillCombo(cbModernVideoBitrate, AviVideoBitrateItems(strings));
     FillCombo(cbModernPreset, ModernPresetItems(std::max(0, PresetsOf), strings));
     FillCombo(cbModernVideoFPS, VideoFPSItems(strings));
@@ -310,6 +326,7 @@ void TVideoPanel::ApplyStates(const TEncoderControlStates& states) {
     cbModernVideoCodec->setEnabled(on.cbModernVideoCodec);
     cbModernRateControl->setEnabled(on.cbModernRateControl);
     cbModernQuality->setEnabled(on.cbModernQuality);
+    cbModernQualityTarget->setEnabled(on.cbModernQualityTarget);
     cbModernVideoBitrate->setEnabled(on.cbModernVideoBitrate);
     cbModernPreset->setEnabled(on.cbModernPreset);
     cbModernVideoFPS->setEnabled(on.cbModernVideoFPS);
@@ -320,4 +337,5 @@ void TVideoPanel::ApplyStates(const TEncoderControlStates& states) {
     lblAviVideoThreads->setVisible(on.AviVideoThreadsShown);
     cbModernQuality->setVisible(on.ModernQualityShown);
     cbModernVideoBitrate->setVisible(on.ModernVideoBitrateShown);
+    cbModernQualityTarget->setVisible(on.ModernQualityTargetShown);
 }

@@ -57,6 +57,7 @@ private:
     QComboBox* cbModernVideoCodec;
     QComboBox* cbModernRateControl;
     QComboBox* cbModernQuality;
+    QComboBox* cbModernQualityTarget;
     QComboBox* cbModernVideoBitrate;
     QComboBox* cbModernPreset;
     QComboBox* cbModernVideoFPS;
