@@ -6,6 +6,7 @@
 #include "encoding/QualityTarget.h"
 #include "localisation/AppStrings.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -142,10 +143,16 @@ TEST(QualityTarget, ARealSearchMeetsTheTarget) {
                {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
                 u"testsrc2=size=320x180:rate=25:duration=8"_s, u"-c:v"_s, u"libx264"_s, u"-crf"_s,
                 u"10"_s, u"-preset"_s, u"veryfast"_s, u"-pix_fmt"_s, u"yuv420p"_s, source});
+    // The samples live in the batch's own folder, gone with it.
+    const QString temp = dir.Path(u"tmp"_s);
+    QDir().mkpath(temp);
     const TProcessResult converted =
-        RunProgram(Cli, {u"convert"_s, u"--format"_s, u"mkv"_s, u"--quality-target"_s, u"0.98"_s,
-                         u"--output-dir"_s, dir.Path(u"out"_s), source});
+        RunProgram(Cli,
+                   {u"convert"_s, u"--format"_s, u"mkv"_s, u"--quality-target"_s, u"0.98"_s,
+                    u"--output-dir"_s, dir.Path(u"out"_s), source},
+                   {}, {u"TMPDIR="_s + temp});
     ASSERT_EQ(converted.ExitCode, 0) << converted.Out.toStdString() << converted.Err.toStdString();
+    EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     const QRegularExpressionMatch said =
         QRegularExpression(u"Quality target SSIM 0.98: CRF ([0-9]+) \\(SSIM 0\\.9[89][0-9]+ on the "
                            u"samples, about [0-9.]+ [KM]B\\)\\."_s)
