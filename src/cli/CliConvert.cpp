@@ -232,6 +232,12 @@ int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TCliB
         return ScriptFromOptions(parser, batch);
     if (!JobsFromOptions(parser, command, batch.Jobs))
         return 2;
+    if (const QString split = parser.value(QStringLiteral("split")).toLower(); split == u"never")
+        options.SplitFiles = false;
+    else if (!split.isEmpty() && split != u"auto") {
+        Err() << "zorvane-cli " << command << ": --split takes auto or never\n";
+        return 2;
+    }
     if (parser.isSet(QStringLiteral("queue")))
         batch.QueueFile = QFileInfo(parser.value(QStringLiteral("queue"))).absoluteFilePath();
     return 0;
@@ -456,6 +462,12 @@ void AddConvertOptions(QCommandLineParser& p, bool script) {
         p.addOption({QStringLiteral("jobs"),
                      QStringLiteral("Files converted at once: a number, or auto (the default)."),
                      QStringLiteral("N")});
+        p.addOption({QStringLiteral("split"),
+                     QStringLiteral("auto (the default): a file of 20 s or more is encoded as "
+                                    "pieces at once, each of 10 s or more, when fewer files than "
+                                    "encoders are left, and the pieces joined without encoding "
+                                    "again; never: each file by one encoder."),
+                     QStringLiteral("WHEN")});
         p.addOption({QStringLiteral("space-check"),
                      QStringLiteral("Outputs larger than the free space: warn (the default) and "
                                     "convert, strict (convert nothing), or off."),

@@ -706,6 +706,19 @@ QStringList TArgumentBuilder::PictureChain() const {
     return chain;
 }
 
+QString TArgumentBuilder::GetPictureParamsStr() const {
+    QString x;
+    if (const QStringList chain = VideoFilterChain(); !chain.isEmpty()) {
+        const QString filters = chain.join(u',');
+        x = QStringLiteral("-vf ") +
+            (filters.contains(u' ') || filters.contains(u'"') ? QuoteArgument(filters) : filters);
+    }
+    const TAdvancedSettings& adv = S.Advanced;
+    if (VideoTagEnabled(S) && adv.ForceVideoTag && !adv.VideoTag.isEmpty())
+        x += QStringLiteral(" -vtag ") + adv.VideoTag;
+    return x.trimmed();
+}
+
 QString TArgumentBuilder::GetAdvancedParamsStr() const {
     const TAdvancedSettings& adv = S.Advanced;
     QString tag;

@@ -80,6 +80,9 @@ public:
     // All six, trimmed.
     TArgumentPieces Pieces() const;
 
+    // The picture's own pieces beside its codec and parameters: its filters ("-vf" and the
+    // chain) and a forced tag. What a piece of a split file is encoded with.
+    QString GetPictureParamsStr() const;
     // The video filters of the command line ("-vf" and its chain), in order.
     QStringList VideoFilterChain() const;
     // The whole change of the picture the command line makes: the filters, then the frame size

@@ -212,16 +212,24 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
         cuts.append(CopiesPicture(*job.Settings) ? job.Part.StartMs : 0);
     }
     // The encoder's description and MediaInfo run on a thread of the engine's own.
-    Pool->start([this, indexes, inputs, cuts, aac, ffmpeg = Config.FFmpeg,
-                 mediaInfo = Config.MediaInfo, cache = Config.Cache] {
+    QList<TJob> jobs;
+    for (const int index : indexes)
+        jobs.append(JobList.at(index).Job);
+    Pool->start([this, indexes, inputs, cuts, aac, jobs, split = Config.SplitFiles,
+                 ffmpeg = Config.FFmpeg, mediaInfo = Config.MediaInfo, cache = Config.Cache] {
         const QList<TVideoFileInfo> infos = AnalyseFiles(inputs, ffmpeg, mediaInfo, 1, cache);
         // Asking the encoder for its encoders costs a run of it: only when the AAC row is used.
         const QString aacEncoder = aac ? AacEncoderFor(ffmpeg) : QStringLiteral("libfdk_aac");
         for (qsizetype k = 0; k < indexes.size(); ++k) {
             const int index = indexes.at(k);
-            auto prepared = std::make_shared<TPrepared>(TPrepared{infos.value(k), aacEncoder, {}});
+            auto prepared =
+                std::make_shared<TPrepared>(TPrepared{infos.value(k), aacEncoder, {}, {}});
             if (cuts.at(k) > 0)
                 prepared->KeyFrameMs = KeyFrameAtOrBefore(ffmpeg, inputs.at(k), cuts.at(k));
+            // A file that may be split is cut where its own encoder put key frames.
+            if (split &&
+                SplitPossible(*jobs.at(k).Settings, prepared->Info, jobs.at(k).Part, Strings))
+                prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k));
             Calls->Post([this, index, prepared] {
                 if (Finished)
                     return;
@@ -327,6 +335,9 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     job.TwoPass = composed.TwoPass;
     if (job.TwoPass)
         job.WorkDir = MakeJobWorkDir(job);
+    // A long file with encoders to spare: pieces at once.
+    if (!SearchesQuality(*job.Job.Settings) || job.Job.QualityValue)
+        SplitWhenItPays(index, prepared);
     // A quality target: its search's steps come first (a resumed job has its value).
     if (SearchesQuality(*job.Job.Settings) && !job.Job.QualityValue) {
         if (job.WorkDir.isEmpty())
@@ -363,6 +374,8 @@ bool TBatchEngine::Pause() {
     for (TBatchJob& job : JobList) {
         if (job.Run)
             job.Run->Pause();
+        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+            run->Pause();
         if (job.Job.Status == TJobStatus::Running)
             job.Job.Status = TJobStatus::Paused;
     }
@@ -384,6 +397,8 @@ bool TBatchEngine::EndPause() {
             job.Run->Resume();
             job.StepPausedMs += paused;
         }
+        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+            run->Resume();
         if (job.Job.Status == TJobStatus::Paused)
             job.Job.Status = TJobStatus::Running;
     }
@@ -439,6 +454,8 @@ bool TBatchEngine::Abort(TStopCause cause) {
         job.Stopped = AbortCause;
         if (job.Run)
             job.Run->Stop(GracePeriodMs);
+        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+            run->Stop(GracePeriodMs);
     }
     Q_EMIT ControlChanged();
     // With nothing under way (between two files) the batch ends now.

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,8 @@ struct TBatchEngineConfig {
     bool KeepFileDates = false;
     int AfterConversion = acDoNothing;
     QString QueueFile; // where the queue is kept; empty: nowhere
+    // A long file with encoders to spare is encoded as pieces at once.
+    bool SplitFiles = true;
 };
 
 struct TBatchResult {
@@ -98,6 +101,11 @@ struct TBatchJob {
     bool Logged = false;
     bool AnalysisRequested = false;
     TEncoderRun* Run = nullptr;
+    // A split file's pieces under way at once, by step, and those done.
+    QMap<int, TEncoderRun*> PieceRuns;
+    QSet<int> PiecesDone;
+    QHash<int, double> PieceSeconds; // written so far, by step
+    bool PieceFailed = false;
     // What the runs were made of, to make them again with the loudness measured (kept for such
     // jobs only).
     TVideoFileInfo Info;
@@ -193,6 +201,8 @@ private:
         TVideoFileInfo Info;
         QString AacEncoder;
         std::optional<qint64> KeyFrameMs; // a cut without encoding starts there
+        // The source's key frames, for a file that may be split.
+        std::optional<QList<qint64>> KeyFramesMs;
     };
     void Enqueue(TJob job);
     void Warn(const QString& text);
@@ -204,6 +214,12 @@ private:
     void RequestAnalysis(const QList<int>& indexes);
     void Prepared(int index, const TPrepared& prepared);
     bool StartStep(int index);
+    // A split file's pieces: as many started as may run, each ending on its own.
+    bool StartPieces(int index);
+    void PieceLineRead(int index, int step, const QString& line);
+    void PieceFinished(int index, int step, int exitCode);
+    // Splits the job's file when it pays: its steps become the pieces and their join.
+    void SplitWhenItPays(int index, const TPrepared& prepared);
     void LineRead(int index, const QString& line);
     QString ErrorStatus(int exitCode, bool secondPass) const;
     void StepFinished(int index, int exitCode);

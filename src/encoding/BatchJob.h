@@ -27,15 +27,24 @@ enum class TOutputChoice { New, Renamed, Overwritten, Skipped };
 
 // The kinds of work a job is made of: an encoder run, the loudness measured before it (whose
 // figures the runs after it take), and the search of a quality target: its rounds of sample
-// encodes (the first makes the samples too) and their scores. A piece of a split file, a join
-// and the output check will stand beside them.
-enum class TStepKind { Encode, MeasureLoudness, QualityTrial, QualityScore };
+// encodes (the first makes the samples too) and their scores; and a long file split over the
+// cores: its pieces (the sound one of them), encoded at once, and their join.
+enum class TStepKind {
+    Encode,
+    MeasureLoudness,
+    QualityTrial,
+    QualityScore,
+    EncodePiece,
+    JoinPieces
+};
 
 struct TJobStep {
     TStepKind Kind = TStepKind::Encode;
     int Pass = 0;      // 0 for a single pass, else 1 or 2
     QString Arguments; // the encoder's argument string, as it runs
-    int Value = 0;     // the first quality value of a round of sample encodes and its scores
+    // The first quality value of a round of sample encodes and its scores; a piece's number
+    // (-1: the sound).
+    int Value = 0;
 };
 
 struct TJob {

@@ -37,6 +37,7 @@ struct TBatchOptions {
     int OutputExists = oeRename;
     int AfterConversion = acDoNothing;
     bool KeepFileDates = false;
+    bool SplitFiles = true; // a long file with encoders to spare is encoded as pieces at once
 };
 
 // How outputs are named: a .sh or .bat script runs its lines one after the other and names its
@@ -99,6 +100,38 @@ QList<TJobStep> QualityRoundSteps(const TJob& job, const TVideoFileInfo& info,
 // The samples' file, and the file a sample encode at `value` writes.
 QString QualitySamplesFile(const TQualitySearchPlan& plan);
 QString QualityTrialFile(const TJob& job, const TQualitySearchPlan& plan, int value);
+
+// One long file encoded as pieces at once and joined without encoding again; its sound is
+// encoded once, beside the pieces, so that no seam can be heard.
+inline constexpr double SplitMinPieceSeconds = 10;
+// Whether a file may be split: its picture encoded (not copied) into AVI, MP4, MKV or WebM from
+// a file whose seek lands on the frame asked for, one sound track at most, no subtitle track or
+// file kept, no additional parameters (they might be meant for either), and long enough for two
+// pieces.
+bool SplitPossible(const TEncoderSettings& settings, const TVideoFileInfo& info,
+                   const TMediaPart& part, const TAppStrings& strings);
+// How many pieces with `slots` encoders free: as many, each at least SplitMinPieceSeconds long;
+// fewer than two is none.
+int SplitPieceCount(double seconds, int slots);
+// The first frame of each piece (the first 0) of `frames` frames at `fps`: about equal, each cut
+// moved to a key frame of the source within a quarter of a piece of it, where the source's
+// encoder put them (at scene changes). `keyFramesMs` are times in the file, `startMs` the part's.
+QList<qint64> SplitFrames(qint64 frames, double fps, int pieces, const QList<qint64>& keyFramesMs,
+                          qint64 startMs);
+struct TSplitPlan {
+    QString Folder; // the job's own
+    QList<qint64> FirstFrames;
+    double Fps = 25;
+};
+// The job's runs as pieces: each piece (a run, or two for two passes), the sound, and the join.
+TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
+                             TBuilderEnvironment environment, const TAppStrings& strings,
+                             const TSplitPlan& plan);
+// The encoder's list of the pieces to join, and its text.
+QString SplitListFile(const TSplitPlan& plan);
+QString SplitListText(const TJob& job, const TSplitPlan& plan);
+// The frame rate a job writes at: its "-r", else the source's.
+double SplitFrameRate(const TJob& job, const TVideoFileInfo& info, const TAppStrings& strings);
 
 // The number of conversions at once that "Auto" stands for on a machine with `cores` cores.
 int AutoSimultaneousConversions(int cores);

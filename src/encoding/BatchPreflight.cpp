@@ -84,5 +84,6 @@ TBatchEngineConfig EngineConfigFor(const TBatchRequest& request, int simultaneou
     config.KeepFileDates = options.KeepFileDates;
     config.AfterConversion = options.AfterConversion;
     config.QueueFile = queueFile;
+    config.SplitFiles = options.SplitFiles;
     return config;
 }

@@ -31,6 +31,8 @@ bool IsProgressLine(const QString& line) {
 
 bool TBatchEngine::StartStep(int index) {
     TBatchJob& job = JobList[index];
+    if (job.Job.Steps.at(job.Step).Kind == TStepKind::EncodePiece)
+        return StartPieces(index);
     job.Percent = 0;
     job.RecentLines.clear();
     job.LastProgressLine.clear();
@@ -378,4 +380,163 @@ void TBatchEngine::FlushErrorLog(bool all) {
             ErrorLog.AddErrorLogEntry(details, job.Job.Input, job.Job.Output, ErrorLog.ErrorCount);
         }
     }
+}
+
+bool TBatchEngine::StartPieces(int index) {
+    TBatchJob& job = JobList[index];
+    const int id = job.Job.Id;
+    for (int s = job.Step; s < job.Job.Steps.size(); ++s) {
+        const TJobStep& step = job.Job.Steps.at(s);
+        if (step.Kind != TStepKind::EncodePiece)
+            break;
+        // A piece's second pass waits for its first.
+        if (job.PiecesDone.contains(s) || job.PieceRuns.contains(s) ||
+            (step.Pass == 2 && !job.PiecesDone.contains(s - 1)))
+            continue;
+        auto* run = new TEncoderRun(this);
+        connect(run, &TEncoderRun::LineRead, this, [this, id, s](const QString& line) {
+            PieceLineRead(int(IndexOf.value(id)), s, line);
+        });
+        connect(run, &TEncoderRun::Finished, this,
+                [this, id, s](int code) { PieceFinished(int(IndexOf.value(id)), s, code); });
+        try {
+            run->Start(Config.FFmpeg, step.Arguments, job.WorkDir);
+        } catch (const EOSError& e) {
+            delete run;
+            job.ExitCode = e.Code() != 0 ? e.Code() : 1;
+            job.Status = ErrorStatus(job.ExitCode, false);
+            job.LogDetails.append(e.Message() + QStringLiteral("\r\n") + Config.FFmpeg);
+            job.Job.Reason = e.Message();
+            job.PieceFailed = true;
+            for (TEncoderRun* other : std::as_const(job.PieceRuns))
+                other->Stop(GracePeriodMs);
+            return !job.PieceRuns.isEmpty(); // the job ends once the others have
+        }
+        if (IsPaused)
+            run->Pause();
+        job.PieceRuns.insert(s, run);
+    }
+    return true;
+}
+
+void TBatchEngine::PieceLineRead(int index, int step, const QString& line) {
+    TBatchJob& job = JobList[index];
+    TEncoderRun* run = job.PieceRuns.value(step);
+    if (!run)
+        return;
+    if (!IsProgressLine(line)) {
+        job.RecentLines.append(line);
+        if (job.RecentLines.size() > 64)
+            job.RecentLines.removeFirst();
+    }
+    TBatchPosition position = Position;
+    position.BatchFileNo = job.FileNo;
+    position.CurrentPass = std::max(job.Job.Steps.at(step).Pass, 1);
+    position.TwoPassMode = job.TwoPass;
+    TRunDisplay display =
+        MonitorRunLines(run->Lines(), OutputShown, position, job.EstimatedFrames, Strings);
+    if (!display.Stopped) {
+        // The pieces' pictures written so far, against the file's (each pass counts).
+        if (job.Job.Steps.at(step).Value >= 0)
+            job.PieceSeconds.insert(step, display.Values.Seconds);
+        double written = 0;
+        for (const double seconds : std::as_const(job.PieceSeconds))
+            written += seconds;
+        const double total = job.Seconds * (job.TwoPass ? 2 : 1);
+        if (total > 0) {
+            job.Percent = int(std::clamp(written / total, 0.0, 1.0) * 100);
+            display.Percent = job.Percent;
+        }
+        job.Display = display;
+        const qsizetype pieces =
+            std::count_if(job.Job.Steps.cbegin(), job.Job.Steps.cend(),
+                          [](const TJobStep& s) { return s.Kind == TStepKind::EncodePiece; });
+        job.Done = (job.Step + job.Percent / 100.0 * double(pieces)) /
+                   std::max<qsizetype>(job.Job.Steps.size(), 1);
+    }
+    Q_EMIT JobLine(job.Job.Id, line);
+    if (!display.Stopped)
+        Q_EMIT JobProgress(job.Job.Id);
+}
+
+void TBatchEngine::PieceFinished(int index, int step, int exitCode) {
+    TBatchJob& job = JobList[index];
+    TEncoderRun* run = job.PieceRuns.take(step);
+    if (!run)
+        return;
+    job.Terminated = job.Terminated || run->Terminated();
+    const QStringList lines = run->Lines();
+    run->deleteLater();
+    const bool stopped = job.Stopped != TStopCause::None;
+    if (exitCode != 0 && !stopped && !job.PieceFailed) {
+        // One piece failed: the file fails with its reason, the other pieces are stopped.
+        job.PieceFailed = true;
+        job.ExitCode = exitCode;
+        job.OutputLines = lines;
+        job.Status = ErrorStatus(exitCode, job.Job.Steps.at(step).Pass == 2);
+        RecordFailure(index, exitCode);
+        for (TEncoderRun* other : std::as_const(job.PieceRuns))
+            other->Stop(GracePeriodMs);
+    }
+    if (exitCode == 0)
+        job.PiecesDone.insert(step);
+    if (job.PieceFailed || stopped || Aborting) {
+        if (job.PieceRuns.isEmpty())
+            FinishJob(index);
+        return;
+    }
+    int next = job.Step;
+    while (next < job.Job.Steps.size() && job.Job.Steps.at(next).Kind == TStepKind::EncodePiece)
+        ++next;
+    bool all = true;
+    for (int s = job.Step; s < next; ++s)
+        all = all && job.PiecesDone.contains(s);
+    if (!all) {
+        if (!StartPieces(index) && job.PieceRuns.isEmpty())
+            FinishJob(index);
+        return;
+    }
+    // Every piece is there: the join.
+    job.OutputLines = lines;
+    job.Step = next;
+    if (job.Step >= job.Job.Steps.size() || !StartStep(index))
+        FinishJob(index);
+}
+
+void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
+    TBatchJob& job = JobList[index];
+    const TEncoderSettings& settings = *job.Job.Settings;
+    if (!Config.SplitFiles || !prepared.KeyFramesMs || job.Job.Steps.size() > 2 ||
+        job.Job.Steps.constFirst().Kind != TStepKind::Encode ||
+        (settings.Loudness != TLoudnessTarget::Off && SoundIsEncoded(settings)) ||
+        !SplitPossible(settings, prepared.Info, job.Job.Part, Strings))
+        return;
+    // The encoders this file may have: those the files after it do not need.
+    int waiting = 0;
+    for (qsizetype i = NextJob; i < JobList.size(); ++i)
+        if (JobList.at(i).Job.Status != TJobStatus::Skipped && !JobList.at(i).Over())
+            ++waiting;
+    const int pieces =
+        SplitPieceCount(job.Seconds, Config.SimultaneousConversions - (Active - 1) - waiting);
+    if (pieces < 2)
+        return;
+    TSplitPlan plan;
+    plan.Folder = MakeJobWorkDir(job);
+    if (plan.Folder.isEmpty())
+        return;
+    plan.Fps = SplitFrameRate(job.Job, prepared.Info, Strings);
+    const qint64 frames = std::llround(job.Seconds * plan.Fps);
+    plan.FirstFrames =
+        SplitFrames(frames, plan.Fps, pieces, *prepared.KeyFramesMs, job.Job.Part.StartMs);
+    if (plan.FirstFrames.size() < 2)
+        return;
+    const TComposedJob composed =
+        ComposeSplitJob(job.Job, prepared.Info, JobEnvironment(job), Strings, plan);
+    QFile list(SplitListFile(plan));
+    const QByteArray text = SplitListText(job.Job, plan).toUtf8();
+    if (!composed.Ok || !list.open(QIODevice::WriteOnly) || list.write(text) != text.size())
+        return;
+    list.close();
+    job.WorkDir = plan.Folder;
+    job.Job.Steps = composed.Steps;
 }

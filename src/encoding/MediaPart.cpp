@@ -126,19 +126,21 @@ QString PartLengthArguments(const TMediaPart& part) {
                        : QString());
 }
 
-std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input,
-                                         qint64 ms) {
-    // The packets of the first video stream up to the time, as they are stored (nothing is
+std::optional<QList<qint64>> KeyFramesOf(const QString& ffmpegExe, const QString& input,
+                                         std::optional<qint64> untilMs) {
+    // The packets of the first video stream (up to the time), as they are stored (nothing is
     // decoded): a line per packet with its times, and "F=0x.." where its flags are not just
     // "key". A cut without encoding again starts at such a packet, as the container marks it.
     QStringList lines;
     try {
-        RunConsoleProcess(ffmpegExe,
-                          QStringLiteral("-hide_banner -nostats -t %1 -i ")
-                                  .arg(double(ms + 1) / 1000, 0, 'f', 3) +
-                              QuoteArgument(input) +
-                              QStringLiteral(" -map 0:v:0 -c copy -f framecrc -"),
-                          &lines, {}, {20000});
+        RunConsoleProcess(
+            ffmpegExe,
+            QStringLiteral("-hide_banner -nostats ") +
+                (untilMs ? QStringLiteral("-t %1 ").arg(double(*untilMs + 1) / 1000, 0, 'f', 3)
+                         : QString()) +
+                QStringLiteral("-i ") + QuoteArgument(input) +
+                QStringLiteral(" -map 0:v:0 -c copy -f framecrc -"),
+            &lines, {}, {20000});
     } catch (const EOSError&) {
         return std::nullopt;
     }
@@ -147,7 +149,7 @@ std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString
         QStringLiteral("^0,\\s*-?\\d+,\\s*(-?\\d+),[^F]*(?:F=0x([0-9A-Fa-f]+))?"));
     qint64 num = 0;
     qint64 den = 0;
-    std::optional<qint64> found;
+    QList<qint64> found;
     for (const QString& line : lines) {
         if (const QRegularExpressionMatch m = timeBase.match(line); m.hasMatch()) {
             num = m.captured(1).toLongLong();
@@ -159,10 +161,21 @@ std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString
             continue;
         if (m.hasCaptured(2) && (m.captured(2).toULongLong(nullptr, 16) & 1) == 0)
             continue; // not a key frame
-        const qint64 at = qint64(std::floor(
-            double(m.captured(1).toLongLong()) * double(num) * 1000.0 / double(den) + 0.5));
-        if (at <= ms && (!found || at > *found))
-            found = std::max<qint64>(at, 0);
+        found.append(std::max<qint64>(0, qint64(std::floor(double(m.captured(1).toLongLong()) *
+                                                               double(num) * 1000.0 / double(den) +
+                                                           0.5))));
     }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input,
+                                         qint64 ms) {
+    const std::optional<QList<qint64>> keys = KeyFramesOf(ffmpegExe, input, ms);
+    std::optional<qint64> found;
+    if (keys)
+        for (const qint64 at : *keys)
+            if (at <= ms)
+                found = at;
     return found;
 }

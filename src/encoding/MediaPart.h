@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -55,3 +56,7 @@ QString PartLengthArguments(const TMediaPart& part);
 // encoding can start only there), as the container marks its packets (read, not decoded);
 // nothing when it marks none.
 std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input, qint64 ms);
+// The times (ms) of the key frames of the file's first video stream, as its packets are marked,
+// in order (up to `untilMs` when given); nothing when the encoder cannot read it.
+std::optional<QList<qint64>> KeyFramesOf(const QString& ffmpegExe, const QString& input,
+                                         std::optional<qint64> untilMs = std::nullopt);

@@ -1,0 +1,134 @@
+// One long file encoded as pieces at once and joined without encoding again, with the real
+// encoder: every frame there, each one the source's, the sound as long as the picture.
+
+#include "TestSupport.h"
+#include "encoding/BatchPlan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Cli = QStringLiteral(ZORVANE_CLI);
+
+// The number of frames of the file's picture, counted by decoding it.
+int FramesOf(const QString& file) {
+    return RunProgram(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-count_frames"_s, u"-select_streams"_s,
+                                     u"v:0"_s, u"-show_entries"_s, u"stream=nb_read_frames"_s,
+                                     u"-of"_s, u"csv=p=0"_s, file})
+        .Out.trimmed()
+        .toInt();
+}
+
+// Each frame's PSNR against a frame of `source` (`shift` later: 1 the next, -1 the one before).
+QList<double> FramePsnr(const QString& output, const QString& source, int shift,
+                        const TScratchDir& dir) {
+    const QString stats = dir.Path(u"psnr.txt"_s);
+    // Frame by number: the containers' times need not agree (an AVI's do not).
+    const QString out = (shift < 0 ? u"trim=start_frame=1,"_s : QString()) + u"setpts=N/25/TB"_s;
+    const QString src = (shift > 0 ? u"trim=start_frame=1,"_s : QString()) + u"setpts=N/25/TB"_s;
+    RunProgram(SystemFFmpeg(),
+               {u"-i"_s, output, u"-i"_s, source, u"-lavfi"_s,
+                u"[0:v]%1[a];[1:v]%2[b];[a][b]psnr=stats_file=%3"_s.arg(out, src, stats), u"-f"_s,
+                u"null"_s, u"-"_s});
+    QList<double> values;
+    static const QRegularExpression value(u"psnr_avg:([0-9.]+|inf)"_s);
+    for (const QByteArray& line : ReadFile(stats).split('\n'))
+        if (const QRegularExpressionMatch m = value.match(QString::fromLatin1(line)); m.hasMatch())
+            values.append(m.captured(1) == u"inf" ? 1000 : m.captured(1).toDouble());
+    return values;
+}
+
+// The frames of `output` nearer to a neighbour of the source's frame than to that frame: a frame
+// lost or doubled at a seam puts every frame after it there.
+int FramesOutOfPlace(const QString& output, const QString& source, const TScratchDir& dir) {
+    const QList<double> same = FramePsnr(output, source, 0, dir);
+    const QList<double> next = FramePsnr(output, source, 1, dir);    // out[n] against src[n+1]
+    const QList<double> before = FramePsnr(output, source, -1, dir); // out[n+1] against src[n]
+    int wrong = 0;
+    for (qsizetype n = 0; n < same.size(); ++n)
+        if ((n < next.size() && next.at(n) > same.at(n)) ||
+            (n > 0 && n - 1 < before.size() && before.at(n - 1) > same.at(n)))
+            ++wrong;
+    return same.isEmpty() ? -1 : wrong;
+}
+
+QString Source(const TScratchDir& dir, int seconds) {
+    const QString path = dir.Path(u"source.mp4"_s);
+    RunProgram(
+        SystemFFmpeg(),
+        {u"-v"_s,       u"error"_s,
+         u"-f"_s,       u"lavfi"_s,
+         u"-i"_s,       u"testsrc=size=320x240:rate=25:duration=%1,rotate=a=t*3"_s.arg(seconds),
+         u"-f"_s,       u"lavfi"_s,
+         u"-i"_s,       u"sine=duration=%1"_s.arg(seconds),
+         u"-c:v"_s,     u"libx264"_s,
+         u"-preset"_s,  u"ultrafast"_s,
+         u"-g"_s,       u"50"_s,
+         u"-pix_fmt"_s, u"yuv420p"_s,
+         u"-c:a"_s,     u"aac"_s,
+         path});
+    return path;
+}
+
+} // namespace
+
+// Where the cuts go: equal pieces, moved to a key frame of the source near them.
+TEST(Split, PiecesAndTheirCuts) {
+    EXPECT_EQ(SplitPieceCount(19.9, 4), 0); // shorter than two pieces
+    EXPECT_EQ(SplitPieceCount(25, 4), 2);
+    EXPECT_EQ(SplitPieceCount(60, 4), 4);
+    EXPECT_EQ(SplitPieceCount(60, 1), 0);
+    EXPECT_EQ(SplitFrames(1500, 25, 2, {}, 0), (QList<qint64>{0, 750}));
+    // A key frame 1.2 s after the middle is taken; one 10 s away is not.
+    EXPECT_EQ(SplitFrames(1500, 25, 2, {0, 31200, 40000}, 0), (QList<qint64>{0, 780}));
+    EXPECT_EQ(SplitFrames(1500, 25, 2, {0, 40000}, 0), (QList<qint64>{0, 750}));
+    // Key frames are times in the file; a part starts later.
+    EXPECT_EQ(SplitFrames(1500, 25, 2, {41000}, 10000), (QList<qint64>{0, 775}));
+    EXPECT_EQ(SplitFrames(3000, 25, 4, {}, 0), (QList<qint64>{0, 750, 1500, 2250}));
+}
+
+// Into MKV with H.264 and into AVI in two passes: the source's frames, one for one, across the
+// seams; sound and picture end together; nothing of the pieces left.
+TEST(Split, ALongFileInPiecesKeepsEveryFrame) {
+    TScratchDir dir;
+    const QString source = Source(dir, 24);
+    const QString temp = dir.Path(u"tmp"_s);
+    QDir().mkpath(temp);
+    const QString twoPass = dir.Path(u"twopass.ini"_s);
+    WriteFile(twoPass, "[AVI]\nVideo2Pass=1\n");
+    const struct {
+        const char* Name;
+        QStringList Options;
+        const char* Output;
+    } cases[] = {
+        {"mkv", {u"--format"_s, u"mkv"_s}, "source.mkv"},
+        {"avi, two passes", {u"--profile"_s, twoPass}, "source.avi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The same file by one encoder, and in pieces.
+        for (const char* split : {"never", "auto"}) {
+            const TProcessResult r = RunProgram(
+                Cli,
+                QStringList{u"convert"_s, u"--split"_s, QString::fromLatin1(split), u"--jobs"_s,
+                            u"2"_s, u"--output-dir"_s, dir.Path(QString::fromLatin1(split))} +
+                    c.Options + QStringList{source},
+                {}, {u"TMPDIR="_s + temp});
+            ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+        }
+        const QString output = dir.Path(u"auto/"_s + QString::fromLatin1(c.Output));
+        EXPECT_EQ(FramesOf(output), 600);
+        // Frame for frame the picture of the file encoded whole: none lost or doubled.
+        EXPECT_EQ(
+            FramesOutOfPlace(output, dir.Path(u"never/"_s + QString::fromLatin1(c.Output)), dir),
+            0);
+        EXPECT_NEAR(MediaDuration(output), 24.0, 0.1);
+        EXPECT_NEAR(DecodedSeconds(output, u"0:a:0"_s), 24.0, 0.1); // the sound ends with it
+        EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+}
