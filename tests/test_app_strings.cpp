@@ -50,7 +50,7 @@ TEST_F(AppStringsTest, EverySectionHasItsEntries) {
     EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 259);
     EXPECT_EQ(perSection.value(QStringLiteral("Errors")), 5);
     EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 66); // 6: MediaInfo, unreadable
-    EXPECT_EQ(perSection.value(QStringLiteral("Options")), 22);  // 1 of them: conversions at once
+    EXPECT_EQ(perSection.value(QStringLiteral("Options")), 24);  // 1 of them: conversions at once
     // 5: files at once, overall; 4: pause, stop after, add files
     EXPECT_EQ(perSection.value(QStringLiteral("Progress")), 24);
     EXPECT_EQ(perSection.value(QStringLiteral("About")), 2);

@@ -894,6 +894,9 @@ TEST_F(FormMainTest, OptionsChangeTheListAndTheProgramAtOnce) {
     EXPECT_EQ(atOnce->currentText(), u"Auto");
     EXPECT_EQ(atOnce->count(), 1 + GetProcessorCount()); // Auto, 1 .. the cores
     atOnce->setCurrentIndex(1);
+    auto* split = options->findChild<QComboBox*>(u"cbSplitFiles"_s);
+    EXPECT_EQ(split->currentText(), u"Auto");
+    split->setCurrentIndex(1); // Never
     auto* language = options->findChild<QComboBox*>(u"cbLanguage"_s);
     ASSERT_EQ(language->count(), 2);
     language->setCurrentIndex(language->findText(u"Testisch"_s));
@@ -914,6 +917,7 @@ TEST_F(FormMainTest, OptionsChangeTheListAndTheProgramAtOnce) {
     EXPECT_EQ(reopened->findChild<QComboBox*>(u"cbFileListFileAnalysis"_s)->currentIndex(), 2);
     EXPECT_EQ(reopened->findChild<QComboBox*>(u"cbLanguage"_s)->currentText(), u"Testisch");
     EXPECT_EQ(reopened->findChild<QComboBox*>(u"cbSimultaneousConversions"_s)->currentIndex(), 1);
+    EXPECT_EQ(reopened->findChild<QComboBox*>(u"cbSplitFiles"_s)->currentIndex(), 1);
 }
 
 TEST_F(FormMainTest, ToolsInfoReportsBothTools) {

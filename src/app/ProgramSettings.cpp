@@ -43,6 +43,7 @@ const QString OpenFileAfterIconClick = QStringLiteral("OpenFileAfterIconClick");
 const QString DefaultVideoCodec = QStringLiteral("DefaultVideoCodec");
 const QString DragAcceptDirectories = QStringLiteral("DragAcceptDirectories");
 const QString SimultaneousConversions = QStringLiteral("SimultaneousConversions");
+const QString SplitFiles = QStringLiteral("SplitFiles");
 const QString cbOutputExists = QStringLiteral("cbOutputExists");
 const QString cbAfterConversion = QStringLiteral("cbAfterConversion");
 } // namespace MainKey
@@ -177,6 +178,8 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
     const int jobs =
         ini.ReadString(Main, MainKey::SimultaneousConversions, QString()).toInt(&number);
     s.SimultaneousConversions = number && jobs >= 1 ? std::min(jobs, 64) : 0;
+    s.SplitFiles =
+        ini.ReadString(Main, MainKey::SplitFiles, QString()).trimmed().toLower() != u"never";
 }
 
 void LoadProgressSettings(TProgramSettings& s, const TIniFile& ini) {
@@ -238,6 +241,10 @@ void StoreProgramSettings(const TProgramSettings& s, TIniFile& ini) {
     ini.WriteString(Main, MainKey::SimultaneousConversions,
                     s.SimultaneousConversions > 0 ? QString::number(s.SimultaneousConversions)
                                                   : QStringLiteral("Auto"));
+    // Written once it is not the default (or the file has it): a file is written as before.
+    if (!s.SplitFiles || ini.ValueExists(Main, MainKey::SplitFiles))
+        ini.WriteString(Main, MainKey::SplitFiles,
+                        s.SplitFiles ? QStringLiteral("Auto") : QStringLiteral("Never"));
     // The columns newer than the file: their keys once they differ from the defaults (or the
     // file has them), so that a file is written as before while they are left alone.
     const auto defaults = TProgramSettings::DefaultColumnSettings();

@@ -62,6 +62,7 @@ struct TProgramSettings {
     bool DragAcceptDirectories = true;
     std::array<TColumnSettings, ListColumnCount> Columns = DefaultColumnSettings();
     int SimultaneousConversions = 0; // files converted at once; 0 = Auto
+    bool SplitFiles = true; // a long file with encoders to spare is encoded as pieces at once
 
     // Read only: keys for users who edit the file.
     bool EscExit = true; // Esc closes the main window; false as soon as a settings file exists

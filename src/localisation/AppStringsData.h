@@ -366,7 +366,9 @@
     X(FileAnalysis_Full, u"FileAnalysis_Full", u"Full") \
     X(FileAnalysis_Quick, u"FileAnalysis_Quick", u"Quick") \
     X(FileAnalysis_None, u"FileAnalysis_None", u"None") \
-    X(lblSimultaneousConversions, u"lblSimultaneousConversions", u"Simultaneous conversions:")
+    X(lblSimultaneousConversions, u"lblSimultaneousConversions", u"Simultaneous conversions:") \
+    X(lblSplitFiles, u"lblSplitFiles", u"Split long files:") \
+    X(SplitFiles_Never, u"SplitFiles_Never", u"Never")
 
 #define ZORVANE_PROGRESS_STRINGS(X) \
     X(Caption, u"Caption", u"Conversion") \

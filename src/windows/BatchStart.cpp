@@ -85,8 +85,11 @@ TBatchRequest TBatchController::RequestFromList(QList<int>& modelRows) const {
 
 // The engine's set-up: the files at once as the settings say, the queue beside the settings.
 TBatchEngineConfig TBatchController::EngineConfig(const TBatchRequest& request) const {
-    return EngineConfigFor(request, Host.SettingsFile->Program().SimultaneousConversions,
-                           QueueFileBeside(AppParams.IniName));
+    TBatchEngineConfig config =
+        EngineConfigFor(request, Host.SettingsFile->Program().SimultaneousConversions,
+                        QueueFileBeside(AppParams.IniName));
+    config.SplitFiles = Host.SettingsFile->Program().SplitFiles;
+    return config;
 }
 
 bool TBatchController::StartFromList(const QString& scriptFileName) {

@@ -83,6 +83,15 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
     jobsRow->addWidget(lblSimultaneousConversions);
     jobsRow->addWidget(cbSimultaneousConversions, 1);
     layout->addLayout(jobsRow);
+    // Auto, Never.
+    auto* splitRow = new QHBoxLayout;
+    cbSplitFiles = WideEnough(NewCombo(this, "cbSplitFiles"));
+    cbSplitFiles->addItems({QString(), QString()});
+    lblSplitFiles = NewLabel(this, "lblSplitFiles");
+    lblSplitFiles->setBuddy(cbSplitFiles);
+    splitRow->addWidget(lblSplitFiles);
+    splitRow->addWidget(cbSplitFiles, 1);
+    layout->addLayout(splitRow);
 
     auto* pnBottom = Named(new QWidget(this), "pnBottom");
     auto* bottom = new QHBoxLayout(pnBottom);
@@ -126,6 +135,8 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
     connect(cbSimultaneousConversions, &QComboBox::currentIndexChanged, this, [this](int item) {
         Change([&](TProgramSettings& s) { s.SimultaneousConversions = std::max(item, 0); });
     });
+    connect(cbSplitFiles, &QComboBox::currentIndexChanged, this,
+            [this](int item) { Change([&](TProgramSettings& s) { s.SplitFiles = item != 1; }); });
     connect(cbLanguage, &QComboBox::currentIndexChanged, this, [this] {
         if (!UpdatingControls)
             Guarded(this, [this] { Host.SwitchLanguage(cbLanguage->currentText()); });
@@ -180,6 +191,7 @@ void TFormOptions::InitControls() {
     // A number above this machine's cores (a settings file from a larger one) shows as the most.
     cbSimultaneousConversions->setCurrentIndex(
         std::min(s.SimultaneousConversions, cbSimultaneousConversions->count() - 1));
+    cbSplitFiles->setCurrentIndex(s.SplitFiles ? 0 : 1);
     UpdatingControls = false;
 }
 
@@ -208,6 +220,9 @@ void TFormOptions::SetLang(const TAppStrings& strings) {
     lblDefaultVideoCodec->setText(o.lblDefaultVideoCodec);
     lblSimultaneousConversions->setText(o.lblSimultaneousConversions);
     cbSimultaneousConversions->setItemText(0, strings.Main.Auto);
+    lblSplitFiles->setText(o.lblSplitFiles);
+    cbSplitFiles->setItemText(0, strings.Main.Auto);
+    cbSplitFiles->setItemText(1, o.SplitFiles_Never);
     chFileListAllowRowMoving->setText(o.chFileListAllowRowMoving);
     chFileListAllowColumnMoving->setText(o.chFileListAllowColumnMoving);
     chFileListGridLines->setText(o.chFileListGridLines);

@@ -55,6 +55,7 @@ private:
     QLabel* lblFileListAnalysis;
     QLabel* lblDefaultVideoCodec;
     QLabel* lblSimultaneousConversions;
+    QLabel* lblSplitFiles;
     QPushButton* btnCreateShortcutOnDesktop;
     QPushButton* btnOK;
     QFontComboBox* cbFileListFont;
@@ -70,4 +71,5 @@ private:
     QComboBox* cbLanguage;
     QComboBox* cbDefaultVideoCodec;
     QComboBox* cbSimultaneousConversions;
+    QComboBox* cbSplitFiles;
 };
