@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -131,4 +132,30 @@ TEST(Split, ALongFileInPiecesKeepsEveryFrame) {
         EXPECT_NEAR(DecodedSeconds(output, u"0:a:0"_s), 24.0, 0.1); // the sound ends with it
         EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
+}
+
+// The job file for GNU parallel: each piece and the sound a line of their own (what several
+// machines share out), the joins a script for afterwards; the output as the program's own.
+TEST(Split, AJobFileInPiecesForGnuParallel) {
+    TScratchDir dir;
+    const QString source = Source(dir, 24);
+    const QString jobs = dir.Path(u"jobs.txt"_s);
+    const TProcessResult written = RunProgram(
+        Cli, {u"script"_s, u"--format"_s, u"mkv"_s, u"--format"_s, u"parallel"_s, u"--split"_s,
+              u"2"_s, u"--output"_s, jobs, u"--output-dir"_s, dir.Path(u"out"_s), source});
+    ASSERT_EQ(written.ExitCode, 0) << written.Err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(jobs)).split(u'\n', Qt::SkipEmptyParts).size(), 3);
+    EXPECT_FALSE(QFileInfo::exists(dir.Path(u"out/source.mkv"_s))); // nothing run yet
+    const TProcessResult ran = RunProgram(
+        u"sh"_s, {u"-c"_s, u"parallel -j 2 < jobs.txt && sh jobs.joins.sh"_s}, dir.Root());
+    ASSERT_EQ(ran.ExitCode, 0) << ran.Err.right(2000).toStdString();
+    const QString output = dir.Path(u"out/source.mkv"_s);
+    EXPECT_EQ(FramesOf(output), 600);
+    EXPECT_NEAR(DecodedSeconds(output, u"0:a:0"_s), 24.0, 0.1);
+    EXPECT_FALSE(QFileInfo::exists(output + u".pieces"_s)); // the join took the pieces away
+    // Only a job file takes pieces.
+    EXPECT_EQ(RunProgram(Cli, {u"script"_s, u"--split"_s, u"2"_s, u"--output"_s,
+                               dir.Path(u"run.sh"_s), source})
+                  .ExitCode,
+              2);
 }

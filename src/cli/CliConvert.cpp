@@ -172,6 +172,7 @@ struct TCliBatch {
     int Jobs = 0; // Auto
     QString ScriptFileName;
     bool ParallelJobFile = false;
+    int SplitPieces = 0; // a job file's long files in this many pieces
     QString QueueFile;
 };
 
@@ -205,6 +206,15 @@ int ScriptFromOptions(const QCommandLineParser& parser, TCliBatch& batch) {
         if (format != u"parallel" && ScriptKindFor(batch.ScriptFileName) !=
                                          (format == u"sh" ? TScriptKind::Sh : TScriptKind::Bat)) {
             Err() << "zorvane-cli script: the name of the script must end in ." << format << '\n';
+            return 2;
+        }
+    }
+    if (parser.isSet(QStringLiteral("split"))) {
+        bool ok = false;
+        batch.SplitPieces = parser.value(QStringLiteral("split")).toInt(&ok);
+        if (!ok || batch.SplitPieces < 2 || batch.SplitPieces > 64 || !batch.ParallelJobFile) {
+            Err() << "zorvane-cli script: --split takes a number of pieces from 2 to 64, with "
+                     "--format parallel\n";
             return 2;
         }
     }
@@ -310,12 +320,11 @@ TBatchRequest RequestFor(const QList<TBatchRow>& rows, const TEncoderSettings& s
 
 int WriteScript(const QList<TJob>& jobs, const TCliBatch& batch, const TBatchRequest& request,
                 const TAppStrings& strings) {
-    const TScriptResult result = WriteBatchScript(
-        jobs,
-        ScriptRequestFor(
-            EngineConfigFor(request, batch.Jobs, batch.QueueFile), batch.ScriptFileName,
-            batch.ParallelJobFile ? TScriptKind::Parallel : ScriptKindFor(batch.ScriptFileName)),
-        strings);
+    TScriptRequest scriptRequest = ScriptRequestFor(
+        EngineConfigFor(request, batch.Jobs, batch.QueueFile), batch.ScriptFileName,
+        batch.ParallelJobFile ? TScriptKind::Parallel : ScriptKindFor(batch.ScriptFileName));
+    scriptRequest.SplitPieces = batch.SplitPieces;
+    const TScriptResult result = WriteBatchScript(jobs, scriptRequest, strings);
     for (const QString& warning : result.Warnings)
         Err() << TerminalText(warning) << '\n';
     if (!result.Saved)
@@ -458,6 +467,13 @@ void AddConvertOptions(QCommandLineParser& p, bool script) {
                  QStringLiteral("WHAT")});
     p.addOption({QStringLiteral("keep-dates"),
                  QStringLiteral("Give the outputs the dates of their inputs.")});
+    if (script)
+        p.addOption({QStringLiteral("split"),
+                     QStringLiteral("With --format parallel: each file of 20 s or more in N pieces "
+                                    "(each 10 s or more), one line of the job file each, its sound "
+                                    "another; the joins go into NAME.joins.sh beside the job file, "
+                                    "to run once the jobs are done."),
+                     QStringLiteral("N")});
     if (!script) {
         p.addOption({QStringLiteral("jobs"),
                      QStringLiteral("Files converted at once: a number, or auto (the default)."),

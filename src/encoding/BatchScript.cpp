@@ -192,6 +192,22 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
                  QStringLiteral("$AddParams \\\"\\$OUT\\\"\"");
 }
 
+void TBatchScript::RunsInFolder(const QStringList& arguments, const QString& folder) {
+    const auto quoted = [](const QString& word) {
+        return u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    };
+    QStringList runs;
+    for (const QString& line : arguments) {
+        QStringList words{quoted(Encoder)};
+        for (const QString& arg : SplitCommandLine(line))
+            words << ShellQuote(arg);
+        runs << words.join(u' ');
+    }
+    Lines << QStringLiteral("sh -c ") +
+                 ShellQuote(QStringLiteral("mkdir -p ") + quoted(folder) + QStringLiteral(" && ") +
+                            runs.join(QStringLiteral(" && ")));
+}
+
 void TBatchScript::End() {
     if (Kind == TScriptKind::Parallel)
         return;

@@ -42,6 +42,9 @@ public:
     // One encoder run: `pass` 0 for one pass, else 1 or 2.
     void Command(const QString& input, const QString& output, bool h264, int pass,
                  const TMediaPart& part = {});
+    // A job file's line of runs one after the other, each an argument string of the encoder's,
+    // in `folder` (made first).
+    void RunsInFolder(const QStringList& arguments, const QString& folder);
     // An empty line and "pause".
     void End();
 

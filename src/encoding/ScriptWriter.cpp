@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -55,7 +57,23 @@ bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TCompose
     return true;
 }
 
+// A join of a job file's pieces: the list written, the pieces joined, their folder removed.
+QString JoinLine(const QString& ffmpeg, const TSplitPlan& plan, const QString& list,
+                 const QString& arguments) {
+    QStringList words{ShellQuote(ffmpeg)};
+    for (const QString& arg : SplitCommandLine(arguments))
+        words << ShellQuote(arg);
+    return QStringLiteral("printf '%s' ") + ShellQuote(list) + QStringLiteral(" > ") +
+           ShellQuote(SplitListFile(plan)) + QStringLiteral(" && ") + words.join(u' ') +
+           QStringLiteral(" && rm -rf ") + ShellQuote(plan.Folder) + QStringLiteral(" || failed=1");
+}
+
 } // namespace
+
+QString JoinsFileFor(const QString& jobFile) {
+    const QFileInfo info(jobFile);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".joins.sh"));
+}
 
 TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVideoFileInfo& info,
                                const TBuilderEnvironment& environment, const TAppStrings& strings) {
@@ -136,6 +154,7 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
 
     TBatchScript script(request.Kind);
     script.Begin(request.FFmpeg);
+    QStringList joins; // the joins of the files in pieces
     qsizetype analysed = 0;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         TJob job = jobs.at(i);
@@ -178,7 +197,39 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
         }
         const TComposedJob composed = ComposeJob(job, info, environment, strings);
         result.Warnings.append(composed.Warnings);
-        if (!composed.Ok || !WriteFile(script, job, int(i) + 1, composed, result.Warnings))
+        if (!composed.Ok)
+            return result;
+        // A long file in pieces, each a line of the job file; its join for afterwards.
+        if (script.ScriptKind() == TScriptKind::Parallel && request.SplitPieces >= 2 &&
+            SplitPossible(*job.Settings, info, job.Part, strings) &&
+            (job.Settings->Loudness == TLoudnessTarget::Off || !SoundIsEncoded(*job.Settings))) {
+            const double seconds = PartSeconds(job.Part, info.DurationSeconds());
+            const int pieces = SplitPieceCount(seconds, request.SplitPieces);
+            if (const std::optional<QList<qint64>> keys = KeyFramesOf(request.FFmpeg, job.Input);
+                pieces >= 2 && keys && !UnsafeScriptPath(TScriptKind::Parallel, job.Output)) {
+                TSplitPlan plan;
+                plan.Folder = job.Output + QStringLiteral(".pieces");
+                plan.Fps = SplitFrameRate(job, info, strings);
+                plan.FirstFrames = SplitFrames(std::llround(seconds * plan.Fps), plan.Fps, pieces,
+                                               *keys, job.Part.StartMs);
+                const TComposedJob split = ComposeSplitJob(job, info, environment, strings, plan);
+                if (split.Ok && plan.FirstFrames.size() >= 2) {
+                    QMap<int, QStringList> runs; // by piece, the sound last
+                    for (const TJobStep& step : split.Steps) {
+                        if (step.Kind == TStepKind::EncodePiece)
+                            runs[step.Value < 0 ? 1 << 20 : step.Value].append(step.Arguments);
+                        else if (step.Kind == TStepKind::JoinPieces)
+                            joins << JoinLine(request.FFmpeg, plan, SplitListText(job, plan),
+                                              step.Arguments);
+                    }
+                    for (const QStringList& lines : std::as_const(runs))
+                        script.RunsInFolder(lines, plan.Folder);
+                    ++result.Written;
+                    continue;
+                }
+            }
+        }
+        if (!WriteFile(script, job, int(i) + 1, composed, result.Warnings))
             return result;
         ++result.Written;
     }
@@ -187,5 +238,16 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
     result.Saved = script.Save(request.FileName, &error);
     if (!result.Saved)
         result.Warnings.append(request.FileName + QStringLiteral(": ") + error);
+    if (result.Saved && !joins.isEmpty()) {
+        // Run once every line of the job file has: a failed join is said, the others go on.
+        QSaveFile file(JoinsFileFor(request.FileName));
+        const QByteArray bytes = (QStringLiteral("#!/bin/sh\nfailed=0\n") + joins.join(u'\n') +
+                                  QStringLiteral("\nexit $failed\n"))
+                                     .toUtf8();
+        result.Saved =
+            file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        if (!result.Saved)
+            result.Warnings.append(file.fileName() + QStringLiteral(": ") + file.errorString());
+    }
     return result;
 }

@@ -26,7 +26,12 @@ struct TScriptRequest {
     QStringList ResolutionEntries;
     int ProcessorCount = 2;
     TAnalysisCache* Cache = nullptr;
+    // A job file's long files in this many pieces (0: whole), the joins in JoinsFileFor.
+    int SplitPieces = 0;
 };
+
+// Where a job file's joins go: "jobs.txt" -> "jobs.joins.sh" beside it.
+QString JoinsFileFor(const QString& jobFile);
 
 struct TScriptResult {
     bool Saved = false;
