@@ -48,6 +48,11 @@ TBatchEngine::TBatchEngine(QList<TJob> jobs, TBatchEngineConfig config, const TA
             Earlier.append(job);
     }
     Config.SimultaneousConversions = std::max(Config.SimultaneousConversions, 1);
+    // A batch that goes on works in its folder of before, whose finished pieces it takes.
+    if (!Config.WorkFolder.isEmpty() && QFileInfo(Config.WorkFolder).isDir()) {
+        WorkFolder = Config.WorkFolder;
+        LogDirCreated = true;
+    }
 }
 
 // A job to run: one whose output exists is skipped when its turn comes.

@@ -44,6 +44,8 @@ struct TBatchEngineConfig {
     QString QueueFile; // where the queue is kept; empty: nowhere
     // A long file with encoders to spare is encoded as pieces at once.
     bool SplitFiles = true;
+    // The working folder of a batch that goes on (its finished pieces kept); empty: a new one.
+    QString WorkFolder;
 };
 
 struct TBatchResult {
@@ -106,6 +108,7 @@ struct TBatchJob {
     QSet<int> PiecesDone;
     QHash<int, double> PieceSeconds; // written so far, by step
     bool PieceFailed = false;
+    std::optional<TSplitPlan> SplitPlan;
     // What the runs were made of, to make them again with the loudness measured (kept for such
     // jobs only).
     TVideoFileInfo Info;

@@ -388,12 +388,12 @@ double SplitFrameRate(const TJob& job, const TVideoFileInfo& info, const TAppStr
 namespace {
 
 QString PieceFile(const TJob& job, const TSplitPlan& plan, int piece) {
-    const QString suffix = job.Settings->IsAvi() ? QStringLiteral("avi") : QStringLiteral("mkv");
-    return plan.Folder + QStringLiteral("/piece-%1.").arg(piece) + suffix;
+    return SplitPieceFile(job, plan, piece, plan.Unfinished);
 }
 
 QString SoundFile(const TSplitPlan& plan) {
-    return plan.Folder + QStringLiteral("/sound.mka");
+    return plan.Folder +
+           (plan.Unfinished ? QStringLiteral("/sound.part.mka") : QStringLiteral("/sound.mka"));
 }
 
 QString Seconds(double seconds) {
@@ -402,6 +402,19 @@ QString Seconds(double seconds) {
 
 } // namespace
 
+QString SplitPieceFile(const TJob& job, const TSplitPlan& plan, int piece, bool unfinished) {
+    const QString part = unfinished ? QStringLiteral(".part") : QString();
+    if (piece < 0)
+        return plan.Folder + QStringLiteral("/sound") + part + QStringLiteral(".mka");
+    // Named by its frames: a piece of another cut is never taken for it.
+    const qint64 first = plan.FirstFrames.value(piece);
+    const qint64 next =
+        piece + 1 < plan.FirstFrames.size() ? plan.FirstFrames.at(piece + 1) : plan.Frames;
+    const QString suffix = job.Settings->IsAvi() ? QStringLiteral(".avi") : QStringLiteral(".mkv");
+    return plan.Folder + QStringLiteral("/piece-%1-%2").arg(first).arg(next - first) + part +
+           suffix;
+}
+
 QString SplitListFile(const TSplitPlan& plan) {
     return plan.Folder + QStringLiteral("/pieces.ffconcat");
 }
@@ -409,7 +422,8 @@ QString SplitListFile(const TSplitPlan& plan) {
 QString SplitListText(const TJob& job, const TSplitPlan& plan) {
     QString text = QStringLiteral("ffconcat version 1.0\n");
     for (qsizetype k = 0; k < plan.FirstFrames.size(); ++k)
-        text += QStringLiteral("file '") + QFileInfo(PieceFile(job, plan, int(k))).fileName() +
+        text += QStringLiteral("file '") +
+                QFileInfo(SplitPieceFile(job, plan, int(k), false)).fileName() +
                 QStringLiteral("'\n");
     return text;
 }
@@ -476,7 +490,7 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
     // The join: the pieces' picture and the sound as they are, the source's tags.
     QString join = QStringLiteral("-y -f concat -safe 0 -i ") + QuoteArgument(SplitListFile(plan));
     if (sound)
-        join += QStringLiteral(" -i ") + QuoteArgument(SoundFile(plan));
+        join += QStringLiteral(" -i ") + QuoteArgument(SplitPieceFile(job, plan, -1, false));
     join += QStringLiteral(" -i ") + QuoteArgument(job.Input) + QStringLiteral(" -map 0:v:0") +
             (sound ? QStringLiteral(" -map 1:a:0") : QString()) +
             QStringLiteral(" -c copy -map_metadata %1").arg(sound ? 2 : 1);

@@ -38,6 +38,7 @@ struct TBatchOptions {
     int AfterConversion = acDoNothing;
     bool KeepFileDates = false;
     bool SplitFiles = true; // a long file with encoders to spare is encoded as pieces at once
+    QString WorkFolder;     // a batch that goes on: its working folder of before
 };
 
 // How outputs are named: a .sh or .bat script runs its lines one after the other and names its
@@ -121,8 +122,14 @@ QList<qint64> SplitFrames(qint64 frames, double fps, int pieces, const QList<qin
 struct TSplitPlan {
     QString Folder; // the job's own
     QList<qint64> FirstFrames;
+    qint64 Frames = 0; // of the whole part
     double Fps = 25;
+    // Each piece written under a name of its own until it is whole (the engine renames it then):
+    // a resumed job keeps the pieces that were finished.
+    bool Unfinished = false;
 };
+// The file of a piece (-1: the sound), whole or while it is written.
+QString SplitPieceFile(const TJob& job, const TSplitPlan& plan, int piece, bool unfinished);
 // The job's runs as pieces: each piece (a run, or two for two passes), the sound, and the join.
 TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
                              TBuilderEnvironment environment, const TAppStrings& strings,

@@ -85,5 +85,6 @@ TBatchEngineConfig EngineConfigFor(const TBatchRequest& request, int simultaneou
     config.AfterConversion = options.AfterConversion;
     config.QueueFile = queueFile;
     config.SplitFiles = options.SplitFiles;
+    config.WorkFolder = options.WorkFolder;
     return config;
 }

@@ -134,6 +134,7 @@ TBatchOptions TBatchQueue::Options() const {
     options.OutDirIsInDir = OutDir.isEmpty();
     options.OutDir = OutDir;
     options.KeepFileDates = KeepFileDates;
+    options.WorkFolder = WorkFolder; // what it kept: the pieces its split files finished
     return options;
 }
 
@@ -348,9 +349,35 @@ QStringList ClearInterruptedWork(TBatchQueue& queue) {
         if (written && QFile::remove(job.Output))
             removed.append(job.Output);
     }
-    if (IsOurWorkFolder(queue.WorkFolder) && QFileInfo(queue.WorkFolder).isDir() &&
-        QDir(queue.WorkFolder).removeRecursively())
-        removed.append(queue.WorkFolder);
+    // The folder goes, but for the finished pieces of the jobs that go on (a split file's,
+    // each named by its frames; those being written when the run ended go too).
+    if (IsOurWorkFolder(queue.WorkFolder) && QFileInfo(queue.WorkFolder).isDir()) {
+        QSet<QString> kept;
+        for (const TJob& job : std::as_const(queue.Jobs))
+            if (Unfinished(job.Status))
+                kept.insert(u"pieces-%1"_s.arg(job.Id));
+        QDir folder(queue.WorkFolder);
+        const auto remove = [](const QFileInfo& entry) {
+            if (entry.isDir() && !entry.isSymLink())
+                QDir(entry.filePath()).removeRecursively();
+            else
+                QFile::remove(entry.filePath());
+        };
+        const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
+        bool keptAny = false;
+        for (const QFileInfo& entry : folder.entryInfoList(all)) {
+            if (!entry.isDir() || entry.isSymLink() || !kept.contains(entry.fileName())) {
+                remove(entry);
+                continue;
+            }
+            for (const QFileInfo& piece : QDir(entry.filePath()).entryInfoList(all))
+                if (!piece.isFile() || piece.isSymLink() || piece.fileName().contains(u".part."_s))
+                    remove(piece);
+            keptAny = true;
+        }
+        if (!keptAny && folder.removeRecursively())
+            removed.append(queue.WorkFolder);
+    }
     return removed;
 }
 

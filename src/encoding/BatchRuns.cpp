@@ -8,6 +8,7 @@
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
@@ -478,8 +479,16 @@ void TBatchEngine::PieceFinished(int index, int step, int exitCode) {
         for (TEncoderRun* other : std::as_const(job.PieceRuns))
             other->Stop(GracePeriodMs);
     }
-    if (exitCode == 0)
+    if (exitCode == 0) {
         job.PiecesDone.insert(step);
+        // A piece whole (its last pass) takes its own name.
+        const TJobStep& done = job.Job.Steps.at(step);
+        if (job.SplitPlan && done.Pass != 1 && !stopped) {
+            const QString whole = SplitPieceFile(job.Job, *job.SplitPlan, done.Value, false);
+            QFile::remove(whole);
+            QFile::rename(SplitPieceFile(job.Job, *job.SplitPlan, done.Value, true), whole);
+        }
+    }
     if (job.PieceFailed || stopped || Aborting) {
         if (job.PieceRuns.isEmpty())
             FinishJob(index);
@@ -520,14 +529,18 @@ void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
         SplitPieceCount(job.Seconds, Config.SimultaneousConversions - (Active - 1) - waiting);
     if (pieces < 2)
         return;
+    // The pieces in a folder named by the job, which a batch that goes on finds again.
+    if (MakeJobWorkDir(job).isEmpty())
+        return;
     TSplitPlan plan;
-    plan.Folder = MakeJobWorkDir(job);
-    if (plan.Folder.isEmpty())
+    plan.Folder = WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id);
+    if (!QDir().mkpath(plan.Folder))
         return;
     plan.Fps = SplitFrameRate(job.Job, prepared.Info, Strings);
-    const qint64 frames = std::llround(job.Seconds * plan.Fps);
+    plan.Frames = std::llround(job.Seconds * plan.Fps);
+    plan.Unfinished = true;
     plan.FirstFrames =
-        SplitFrames(frames, plan.Fps, pieces, *prepared.KeyFramesMs, job.Job.Part.StartMs);
+        SplitFrames(plan.Frames, plan.Fps, pieces, *prepared.KeyFramesMs, job.Job.Part.StartMs);
     if (plan.FirstFrames.size() < 2)
         return;
     const TComposedJob composed =
@@ -539,4 +552,12 @@ void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
     list.close();
     job.WorkDir = plan.Folder;
     job.Job.Steps = composed.Steps;
+    job.SplitPlan = plan;
+    // Pieces a run before finished are there whole: not encoded again.
+    for (int s = 0; s < job.Job.Steps.size(); ++s) {
+        const TJobStep& step = job.Job.Steps.at(s);
+        if (step.Kind == TStepKind::EncodePiece &&
+            QFileInfo(SplitPieceFile(job.Job, plan, step.Value, false)).isFile())
+            job.PiecesDone.insert(s);
+    }
 }

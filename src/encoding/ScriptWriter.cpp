@@ -210,8 +210,9 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
                 TSplitPlan plan;
                 plan.Folder = job.Output + QStringLiteral(".pieces");
                 plan.Fps = SplitFrameRate(job, info, strings);
-                plan.FirstFrames = SplitFrames(std::llround(seconds * plan.Fps), plan.Fps, pieces,
-                                               *keys, job.Part.StartMs);
+                plan.Frames = std::llround(seconds * plan.Fps);
+                plan.FirstFrames =
+                    SplitFrames(plan.Frames, plan.Fps, pieces, *keys, job.Part.StartMs);
                 const TComposedJob split = ComposeSplitJob(job, info, environment, strings, plan);
                 if (split.Ok && plan.FirstFrames.size() >= 2) {
                     QMap<int, QStringList> runs; // by piece, the sound last

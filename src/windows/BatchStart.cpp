@@ -250,6 +250,7 @@ void TBatchController::OfferRecovery() {
         for (TJob& job : queue.Jobs)
             if (Unfinished(job.Status))
                 job.Status = TJobStatus::Aborted;
+        ClearInterruptedWork(queue); // the pieces kept for it go too
         QString error;
         if (!SaveQueue(queue, file, Strings, &error))
             ShowWarning(file + u": "_s + error);
