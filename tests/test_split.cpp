@@ -161,46 +161,61 @@ TEST(Split, AJobFileInPiecesForGnuParallel) {
 }
 
 // Killed while its pieces were encoded and resumed: a piece finished before is taken as it is
-// (here one made beforehand, all red, under the name the cut gives it), the rest is encoded.
+// (here one made beforehand, all red, under the name the cut gives it), the rest is encoded; a
+// kept piece short of frames fails the file with the reason, rather than pass a film with a jump.
 TEST(Split, AResumedSplitJobKeepsItsFinishedPieces) {
-    TScratchDir dir;
-    const QString source = Source(dir, 24);
-    const QString temp = dir.Path(u"tmp"_s);
-    QDir().mkpath(temp);
-    const QString queue = dir.Path(u"queue.json"_s);
-    TTestProcess cli;
-    TTestProcess::TOptions options;
-    options.Environment = {u"TMPDIR="_s + temp};
-    ASSERT_TRUE(
-        cli.Start(Cli,
-                  {u"convert"_s, u"--split"_s, u"auto"_s, u"--jobs"_s, u"2"_s, u"--format"_s,
-                   u"mkv"_s, u"--queue"_s, queue, u"--output-dir"_s, dir.Path(u"out"_s), source},
-                  options));
-    ASSERT_TRUE(cli.WaitForOutput([](const QByteArray& out) { return out.contains("%"); }, 60000))
-        << cli.Out().toStdString();
-    cli.Kill();
-    cli.WaitForFinished(10000);
-    const QString work =
-        QString::fromUtf8(ReadFile(queue)).section(u"\"workFolder\": \""_s, 1).section(u'"', 0, 0);
-    const QString pieces = work + u"/pieces-1"_s;
-    ASSERT_TRUE(QFileInfo(pieces).isDir()) << ReadFile(queue).toStdString();
-    RunProgram(SystemFFmpeg(),
-               {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                u"color=c=red:size=320x240:rate=25"_s, u"-frames:v"_s, u"300"_s, u"-c:v"_s,
-                u"libx264"_s, u"-pix_fmt"_s, u"yuv420p"_s, pieces + u"/piece-0-300.mkv"_s});
+    for (const int redFrames : {300, 250}) {
+        SCOPED_TRACE(redFrames);
+        TScratchDir dir;
+        const QString source = Source(dir, 24);
+        const QString temp = dir.Path(u"tmp"_s);
+        QDir().mkpath(temp);
+        const QString queue = dir.Path(u"queue.json"_s);
+        TTestProcess cli;
+        TTestProcess::TOptions options;
+        options.Environment = {u"TMPDIR="_s + temp};
+        ASSERT_TRUE(cli.Start(Cli,
+                              {u"convert"_s, u"--split"_s, u"auto"_s, u"--jobs"_s, u"2"_s,
+                               u"--format"_s, u"mkv"_s, u"--queue"_s, queue, u"--output-dir"_s,
+                               dir.Path(u"out"_s), source},
+                              options));
+        ASSERT_TRUE(
+            cli.WaitForOutput([](const QByteArray& out) { return out.contains("%"); }, 60000))
+            << cli.Out().toStdString();
+        cli.Kill();
+        cli.WaitForFinished(10000);
+        const QString work = QString::fromUtf8(ReadFile(queue))
+                                 .section(u"\"workFolder\": \""_s, 1)
+                                 .section(u'"', 0, 0);
+        const QString pieces = work + u"/pieces-1"_s;
+        ASSERT_TRUE(QFileInfo(pieces).isDir()) << ReadFile(queue).toStdString();
+        RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                    u"color=c=red:size=320x240:rate=25"_s, u"-frames:v"_s,
+                                    QString::number(redFrames), u"-c:v"_s, u"libx264"_s,
+                                    u"-pix_fmt"_s, u"yuv420p"_s, pieces + u"/piece-0-300.mkv"_s});
 
-    const TProcessResult resumed = RunProgram(Cli, {u"resume"_s, queue}, {}, options.Environment);
-    ASSERT_EQ(resumed.ExitCode, 0) << resumed.Out.toStdString() << resumed.Err.toStdString();
-    const QString output = dir.Path(u"out/source.mkv"_s);
-    EXPECT_EQ(FramesOf(output), 600);
-    // Against a red picture: the kept piece is red, the one encoded again is not.
-    const QString red = dir.Path(u"red.mkv"_s);
-    RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                u"color=c=red:size=320x240:rate=25"_s, u"-frames:v"_s, u"600"_s,
-                                u"-c:v"_s, u"ffv1"_s, red});
-    const QList<double> psnr = FramePsnr(output, red, 0, dir);
-    ASSERT_EQ(psnr.size(), 600);
-    EXPECT_GT(psnr.at(10), 30);
-    EXPECT_LT(psnr.at(400), 20);
-    EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+        const TProcessResult resumed =
+            RunProgram(Cli, {u"resume"_s, queue}, {}, options.Environment);
+        const QString output = dir.Path(u"out/source.mkv"_s);
+        if (redFrames != 300) {
+            EXPECT_EQ(resumed.ExitCode, 1);
+            EXPECT_TRUE(resumed.Out.contains(
+                u"The joined pieces hold 550 frames where the file has 600."_s))
+                << resumed.Out.toStdString();
+            EXPECT_EQ(FramesOf(output), 550); // kept for the user to judge, as other checks do
+            continue;
+        }
+        ASSERT_EQ(resumed.ExitCode, 0) << resumed.Out.toStdString() << resumed.Err.toStdString();
+        EXPECT_EQ(FramesOf(output), 600);
+        // Against a red picture: the kept piece is red, the one encoded again is not.
+        const QString red = dir.Path(u"red.mkv"_s);
+        RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                    u"color=c=red:size=320x240:rate=25"_s, u"-frames:v"_s, u"600"_s,
+                                    u"-c:v"_s, u"ffv1"_s, red});
+        const QList<double> psnr = FramePsnr(output, red, 0, dir);
+        ASSERT_EQ(psnr.size(), 600);
+        EXPECT_GT(psnr.at(10), 30);
+        EXPECT_LT(psnr.at(400), 20);
+        EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
 }

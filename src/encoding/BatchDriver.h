@@ -229,6 +229,7 @@ private:
     bool OutputSeenWhole(const TBatchJob& job) const;
     bool LoudnessMeasured(int index);
     bool QualityScored(int index);
+    QString StepProblem(int index);
     // The environment the job's runs are made in, with what its steps found so far.
     TBuilderEnvironment JobEnvironment(const TBatchJob& job) const;
     // The job's own working folder (two passes, a quality search); empty when it cannot be made.

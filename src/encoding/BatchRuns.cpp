@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <algorithm>
 
@@ -158,11 +159,7 @@ void TBatchEngine::StepFinished(int index, int exitCode) {
     if (exitCode != 0) {
         job.Status = ErrorStatus(exitCode, job.TwoPass && job.CurrentPass() == 2);
         RecordFailure(index, exitCode);
-    } else if (const TStepKind kind = job.Job.Steps.at(job.Step).Kind;
-               !stopped && ((kind == TStepKind::MeasureLoudness && !LoudnessMeasured(index)) ||
-                            (kind == TStepKind::QualityScore && !QualityScored(index)))) {
-        const QString& why = kind == TStepKind::MeasureLoudness ? Strings.Main.LoudnessNotMeasured
-                                                                : Strings.Main.QualityNotSearched;
+    } else if (const QString why = stopped ? QString() : StepProblem(index); !why.isEmpty()) {
         job.Job.Status = TJobStatus::Failed;
         job.Status = Strings.Main.Error;
         job.Job.Reason = why;
@@ -185,6 +182,30 @@ void TBatchEngine::StepFinished(int index, int exitCode) {
         return;
     }
     FinishJob(index);
+}
+
+// What a step that ended well found wrong (the loudness or a quality not to be told, pieces
+// joined short of frames); empty when nothing.
+QString TBatchEngine::StepProblem(int index) {
+    TBatchJob& job = JobList[index];
+    switch (job.Job.Steps.at(job.Step).Kind) {
+    case TStepKind::MeasureLoudness:
+        return LoudnessMeasured(index) ? QString() : Strings.Main.LoudnessNotMeasured;
+    case TStepKind::QualityScore:
+        return QualityScored(index) ? QString() : Strings.Main.QualityNotSearched;
+    case TStepKind::JoinPieces: {
+        // The join's last line counts the frames it wrote: the file's, to one frame.
+        static const QRegularExpression frames(QStringLiteral("frame=\\s*(\\d+)"));
+        const QRegularExpressionMatch m = frames.match(job.LastProgressLine);
+        if (!job.SplitPlan || !m.hasMatch() ||
+            std::abs(m.captured(1).toLongLong() - job.SplitPlan->Frames) <= 1)
+            return {};
+        return FormatCatalogText(Strings.Main.SplitFramesDiffer, m.captured(1),
+                                 QString::number(job.SplitPlan->Frames));
+    }
+    default:
+        return {};
+    }
 }
 
 // After the loudness is measured the runs are made again with its figures; the measure and

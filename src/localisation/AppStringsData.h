@@ -208,6 +208,7 @@
     X(QualityNotReached, u"QualityNotReached", u"Quality target SSIM %s is not reached: CRF %s is the best there is") \
     X(QualityNotSearched, u"QualityNotSearched", u"The quality could not be searched: the samples could not be made or scored.") \
     X(QualityTargetInvalid, u"QualityTargetInvalid", u"The quality target must be a level (Visually lossless, High, Good, Small) or an SSIM score between 0.5 and 1: %s") \
+    X(SplitFramesDiffer, u"SplitFramesDiffer", u"The joined pieces hold %s frames where the file has %s.") \
     X(LoudnessMeasured, u"LoudnessMeasured", u"Loudness %s LUFS, true peak %s dBTP.") \
     X(LoudnessSilent, u"LoudnessSilent", u"The sound is silent or all but: no gain.") \
     X(LoudnessGain, u"LoudnessGain", u"Gain %s dB.") \
