@@ -217,11 +217,20 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
         cuts.append(CopiesPicture(*job.Settings) ? job.Part.StartMs : 0);
     }
     // The encoder's description and MediaInfo run on a thread of the engine's own.
+    // A file may be split only with fewer files after it than encoders at once: only then are
+    // its key frames read.
     QList<TJob> jobs;
-    for (const int index : indexes)
+    QList<bool> splits;
+    for (const int index : indexes) {
         jobs.append(JobList.at(index).Job);
-    Pool->start([this, indexes, inputs, cuts, aac, jobs, split = Config.SplitFiles,
-                 ffmpeg = Config.FFmpeg, mediaInfo = Config.MediaInfo, cache = Config.Cache] {
+        qsizetype after = 0;
+        for (qsizetype i = index + 1; i < JobList.size(); ++i)
+            if (JobList.at(i).Job.Status != TJobStatus::Skipped)
+                ++after;
+        splits.append(Config.SplitFiles && after < Config.SimultaneousConversions - 1);
+    }
+    Pool->start([this, indexes, inputs, cuts, aac, jobs, splits, ffmpeg = Config.FFmpeg,
+                 mediaInfo = Config.MediaInfo, cache = Config.Cache] {
         const QList<TVideoFileInfo> infos = AnalyseFiles(inputs, ffmpeg, mediaInfo, 1, cache);
         // Asking the encoder for its encoders costs a run of it: only when the AAC row is used.
         const QString aacEncoder = aac ? AacEncoderFor(ffmpeg) : QStringLiteral("libfdk_aac");
@@ -232,8 +241,8 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
             if (cuts.at(k) > 0)
                 prepared->KeyFrameMs = KeyFrameAtOrBefore(ffmpeg, inputs.at(k), cuts.at(k));
             // A file that may be split is cut where its own encoder put key frames.
-            if (split &&
-                SplitPossible(*jobs.at(k).Settings, prepared->Info, jobs.at(k).Part, Strings))
+            if (splits.at(k) &&
+                SplitPossible(*jobs.at(k).Settings, prepared->Info, jobs.at(k).Part))
                 prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k));
             Calls->Post([this, index, prepared] {
                 if (Finished)

@@ -21,6 +21,7 @@
 
 class TAnalysisCache;
 struct TAppStrings;
+class EOSError;
 class TEncoderRun;
 class QThreadPool;
 class TCallRelay;
@@ -217,6 +218,8 @@ private:
     void RequestAnalysis(const QList<int>& indexes);
     void Prepared(int index, const TPrepared& prepared);
     bool StartStep(int index);
+    // The encoder could not be started for the job: its reason and status.
+    void NotStarted(TBatchJob& job, const EOSError& e, bool secondPass);
     // A split file's pieces: as many started as may run, each ending on its own.
     bool StartPieces(int index);
     void PieceLineRead(int index, int step, const QString& line);

@@ -331,11 +331,11 @@ PlanOutputSizes(const QList<TBatchRow>& rows, const TBatchOptions& options,
     return planned;
 }
 
-bool SplitPossible(const TEncoderSettings& s, const TVideoFileInfo& info, const TMediaPart& part,
-                   const TAppStrings& strings) {
+bool SplitPossible(const TEncoderSettings& s, const TVideoFileInfo& info, const TMediaPart& part) {
     if (!(s.IsAvi() || s.IsModern()) || s.DoNotCopyVideo() || CopiesPicture(s) ||
         info.NumberOfVideoStreams < 1 || !s.Advanced.AdditionalParams.isEmpty() ||
-        (KeepsAllAudioTracks(s) && info.NumberOfAudioStreams > 1))
+        (KeepsAllAudioTracks(s) && info.NumberOfAudioStreams > 1) ||
+        (s.Loudness != TLoudnessTarget::Off && SoundIsEncoded(s)))
         return false;
     // Subtitles kept go with the picture's container: not split.
     if (s.IsModern() && s.KeepSubtitles && !s.BurnSubtitles &&
@@ -345,7 +345,6 @@ bool SplitPossible(const TEncoderSettings& s, const TVideoFileInfo& info, const 
     probe.StartMs = std::max<qint64>(part.StartMs, 1);
     if (PartLeadMs(s, info, probe) > 0)
         return false; // a seek between key frames would lose pictures at a seam
-    Q_UNUSED(strings);
     return PartSeconds(part, info.DurationSeconds()) >= 2 * SplitMinPieceSeconds;
 }
 
@@ -377,12 +376,28 @@ QList<qint64> SplitFrames(qint64 frames, double fps, int pieces, const QList<qin
     return first;
 }
 
+namespace {
+
+// The frame rate a job writes at: its "-r", else the source's.
 double SplitFrameRate(const TJob& job, const TVideoFileInfo& info, const TAppStrings& strings) {
     TBuilderEnvironment environment;
     const TArgumentBuilder builder(*job.Settings, info, strings, environment);
     bool ok = false;
     const double rate = OutputRate(builder.GetVideoParamsStr()).toDouble(&ok);
     return ok && rate > 0 ? rate : info.VideoStreams[0].FPS;
+}
+
+} // namespace
+
+TSplitPlan SplitPlanFor(const TJob& job, const TVideoFileInfo& info, int pieces,
+                        const QList<qint64>& keyFramesMs, const QString& folder,
+                        const TAppStrings& strings) {
+    TSplitPlan plan;
+    plan.Folder = folder;
+    plan.Fps = SplitFrameRate(job, info, strings);
+    plan.Frames = std::llround(PartSeconds(job.Part, info.DurationSeconds()) * plan.Fps);
+    plan.FirstFrames = SplitFrames(plan.Frames, plan.Fps, pieces, keyFramesMs, job.Part.StartMs);
+    return plan;
 }
 
 namespace {

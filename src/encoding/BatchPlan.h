@@ -107,10 +107,10 @@ QString QualityTrialFile(const TJob& job, const TQualitySearchPlan& plan, int va
 inline constexpr double SplitMinPieceSeconds = 10;
 // Whether a file may be split: its picture encoded (not copied) into AVI, MP4, MKV or WebM from
 // a file whose seek lands on the frame asked for, one sound track at most, no subtitle track or
-// file kept, no additional parameters (they might be meant for either), and long enough for two
-// pieces.
+// file kept, no loudness to measure, no additional parameters (they might be meant for either),
+// and long enough for two pieces.
 bool SplitPossible(const TEncoderSettings& settings, const TVideoFileInfo& info,
-                   const TMediaPart& part, const TAppStrings& strings);
+                   const TMediaPart& part);
 // How many pieces with `slots` encoders free: as many, each at least SplitMinPieceSeconds long;
 // fewer than two is none.
 int SplitPieceCount(double seconds, int slots);
@@ -130,6 +130,11 @@ struct TSplitPlan {
 };
 // The file of a piece (-1: the sound), whole or while it is written.
 QString SplitPieceFile(const TJob& job, const TSplitPlan& plan, int piece, bool unfinished);
+// The plan of a job's file in `pieces` pieces (cut near `keyFramesMs`), its pieces in `folder`;
+// fewer than two first frames when it cannot be cut.
+TSplitPlan SplitPlanFor(const TJob& job, const TVideoFileInfo& info, int pieces,
+                        const QList<qint64>& keyFramesMs, const QString& folder,
+                        const TAppStrings& strings);
 // The job's runs as pieces: each piece (a run, or two for two passes), the sound, and the join.
 TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
                              TBuilderEnvironment environment, const TAppStrings& strings,
@@ -137,8 +142,6 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
 // The encoder's list of the pieces to join, and its text.
 QString SplitListFile(const TSplitPlan& plan);
 QString SplitListText(const TJob& job, const TSplitPlan& plan);
-// The frame rate a job writes at: its "-r", else the source's.
-double SplitFrameRate(const TJob& job, const TVideoFileInfo& info, const TAppStrings& strings);
 
 // The number of conversions at once that "Auto" stands for on a machine with `cores` cores.
 int AutoSimultaneousConversions(int cores);

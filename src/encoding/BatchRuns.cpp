@@ -29,6 +29,17 @@ bool IsProgressLine(const QString& line) {
     return line.startsWith(QStringLiteral("frame=")) || line.startsWith(QStringLiteral("size="));
 }
 
+// The run's last lines, its progress line apart: what its failure is read from.
+void RememberLine(TBatchJob& job, const QString& line) {
+    if (IsProgressLine(line)) {
+        job.LastProgressLine = line;
+        return;
+    }
+    job.RecentLines.append(line);
+    if (job.RecentLines.size() > 64)
+        job.RecentLines.removeFirst();
+}
+
 } // namespace
 
 bool TBatchEngine::StartStep(int index) {
@@ -55,14 +66,18 @@ bool TBatchEngine::StartStep(int index) {
         // The encoder cannot be started (gone since the batch began, say): this file fails
         // with the system's reason, and the batch goes on.
         delete run;
-        job.ExitCode = e.Code() != 0 ? e.Code() : 1;
-        job.Status = ErrorStatus(job.ExitCode, step.Pass == 2);
-        job.LogDetails.append(e.Message() + QStringLiteral("\r\n") + Config.FFmpeg);
-        job.Job.Reason = e.Message();
+        NotStarted(job, e, step.Pass == 2);
         return false;
     }
     job.Run = run;
     return true;
+}
+
+void TBatchEngine::NotStarted(TBatchJob& job, const EOSError& e, bool secondPass) {
+    job.ExitCode = e.Code() != 0 ? e.Code() : 1;
+    job.Status = ErrorStatus(job.ExitCode, secondPass);
+    job.LogDetails.append(e.Message() + QStringLiteral("\r\n") + Config.FFmpeg);
+    job.Job.Reason = e.Message();
 }
 
 QString TBatchEngine::ErrorStatus(int exitCode, bool secondPass) const {
@@ -75,13 +90,7 @@ void TBatchEngine::LineRead(int index, const QString& line) {
     TBatchJob& job = JobList[index];
     if (!job.Run)
         return;
-    if (IsProgressLine(line)) {
-        job.LastProgressLine = line;
-    } else {
-        job.RecentLines.append(line);
-        if (job.RecentLines.size() > 64)
-            job.RecentLines.removeFirst();
-    }
+    RememberLine(job, line);
     TBatchPosition position = Position;
     position.BatchFileNo = job.FileNo;
     position.CurrentPass = job.CurrentPass();
@@ -425,10 +434,7 @@ bool TBatchEngine::StartPieces(int index) {
             run->Start(Config.FFmpeg, step.Arguments, job.WorkDir);
         } catch (const EOSError& e) {
             delete run;
-            job.ExitCode = e.Code() != 0 ? e.Code() : 1;
-            job.Status = ErrorStatus(job.ExitCode, false);
-            job.LogDetails.append(e.Message() + QStringLiteral("\r\n") + Config.FFmpeg);
-            job.Job.Reason = e.Message();
+            NotStarted(job, e, step.Pass == 2);
             job.PieceFailed = true;
             for (TEncoderRun* other : std::as_const(job.PieceRuns))
                 other->Stop(GracePeriodMs);
@@ -446,11 +452,7 @@ void TBatchEngine::PieceLineRead(int index, int step, const QString& line) {
     TEncoderRun* run = job.PieceRuns.value(step);
     if (!run)
         return;
-    if (!IsProgressLine(line)) {
-        job.RecentLines.append(line);
-        if (job.RecentLines.size() > 64)
-            job.RecentLines.removeFirst();
-    }
+    RememberLine(job, line);
     TBatchPosition position = Position;
     position.BatchFileNo = job.FileNo;
     position.CurrentPass = std::max(job.Job.Steps.at(step).Pass, 1);
@@ -538,8 +540,7 @@ void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
     const TEncoderSettings& settings = *job.Job.Settings;
     if (!Config.SplitFiles || !prepared.KeyFramesMs || job.Job.Steps.size() > 2 ||
         job.Job.Steps.constFirst().Kind != TStepKind::Encode ||
-        (settings.Loudness != TLoudnessTarget::Off && SoundIsEncoded(settings)) ||
-        !SplitPossible(settings, prepared.Info, job.Job.Part, Strings))
+        !SplitPossible(settings, prepared.Info, job.Job.Part))
         return;
     // The encoders this file may have: those the files after it do not need.
     int waiting = 0;
@@ -553,16 +554,11 @@ void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
     // The pieces in a folder named by the job, which a batch that goes on finds again.
     if (MakeJobWorkDir(job).isEmpty())
         return;
-    TSplitPlan plan;
-    plan.Folder = WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id);
-    if (!QDir().mkpath(plan.Folder))
-        return;
-    plan.Fps = SplitFrameRate(job.Job, prepared.Info, Strings);
-    plan.Frames = std::llround(job.Seconds * plan.Fps);
+    TSplitPlan plan =
+        SplitPlanFor(job.Job, prepared.Info, pieces, *prepared.KeyFramesMs,
+                     WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id), Strings);
     plan.Unfinished = true;
-    plan.FirstFrames =
-        SplitFrames(plan.Frames, plan.Fps, pieces, *prepared.KeyFramesMs, job.Job.Part.StartMs);
-    if (plan.FirstFrames.size() < 2)
+    if (plan.FirstFrames.size() < 2 || !QDir().mkpath(plan.Folder))
         return;
     const TComposedJob composed =
         ComposeSplitJob(job.Job, prepared.Info, JobEnvironment(job), Strings, plan);

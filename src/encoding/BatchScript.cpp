@@ -81,6 +81,17 @@ QString ShellQuote(const QString& word) {
     return u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 
+QString ShellQuoteAlways(const QString& word) {
+    return u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+QString ShellWords(const QString& arguments) {
+    QStringList words;
+    for (const QString& arg : SplitCommandLine(arguments))
+        words << ShellQuote(arg);
+    return words.join(u' ');
+}
+
 void TBatchScript::Begin(const QString& ffmpegExe) {
     if (Kind == TScriptKind::Parallel) {
         Encoder = ffmpegExe;
@@ -106,10 +117,7 @@ void TBatchScript::SetPiece(const QString& name, const QString& value) {
         return;
     }
     // The value holds shell words, each quoted, for the eval of the command lines.
-    QStringList words;
-    for (const QString& arg : SplitCommandLine(value))
-        words << ShellQuote(arg);
-    Lines << name + u'=' + ShellQuote(words.join(u' '));
+    Lines << name + u'=' + ShellQuote(ShellWords(value));
 }
 
 void TBatchScript::FileComment(int fileNo) {
@@ -138,13 +146,10 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
         pieces.AddParams = Pieces.value(QStringLiteral("AddParams"));
         pieces.Inputs = Inputs;
         // Every name in quotes, the options as they are when they need none.
-        const auto quoted = [](const QString& name) {
-            return u'\'' + QString(name).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-        };
-        QStringList words{quoted(Encoder)};
+        QStringList words{ShellQuoteAlways(Encoder)};
         for (const QString& arg :
              SplitCommandLine(ArgumentString(pieces, input, output, h264, pass, part)))
-            words << (arg == input || arg == output ? quoted(arg) : ShellQuote(arg));
+            words << (arg == input || arg == output ? ShellQuoteAlways(arg) : ShellQuote(arg));
         Runs << words.join(u' ');
         if (pass == 1)
             return;
@@ -177,12 +182,8 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
     if (pass <= 1) {
         Lines << QStringLiteral("IN=") + ShellQuote(input)
               << QStringLiteral("OUT=") + ShellQuote(output);
-        if (!further.isEmpty()) {
-            QStringList words;
-            for (const QString& arg : SplitCommandLine(further))
-                words << ShellQuote(arg);
-            Lines << QStringLiteral("Inputs=") + ShellQuote(words.join(u' '));
-        }
+        if (!further.isEmpty())
+            Lines << QStringLiteral("Inputs=") + ShellQuote(ShellWords(further));
     }
     Lines << QStringLiteral("eval \"\\\"\\$ffmpeg\\\" -y ") + PartSeekArguments(part) +
                  QStringLiteral("-i \\\"\\$IN\\\" ") +
@@ -193,19 +194,12 @@ void TBatchScript::Command(const QString& input, const QString& output, bool h26
 }
 
 void TBatchScript::RunsInFolder(const QStringList& arguments, const QString& folder) {
-    const auto quoted = [](const QString& word) {
-        return u'\'' + QString(word).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-    };
     QStringList runs;
-    for (const QString& line : arguments) {
-        QStringList words{quoted(Encoder)};
-        for (const QString& arg : SplitCommandLine(line))
-            words << ShellQuote(arg);
-        runs << words.join(u' ');
-    }
+    for (const QString& line : arguments)
+        runs << ShellQuoteAlways(Encoder) + u' ' + ShellWords(line);
     Lines << QStringLiteral("sh -c ") +
-                 ShellQuote(QStringLiteral("mkdir -p ") + quoted(folder) + QStringLiteral(" && ") +
-                            runs.join(QStringLiteral(" && ")));
+                 ShellQuote(QStringLiteral("mkdir -p ") + ShellQuoteAlways(folder) +
+                            QStringLiteral(" && ") + runs.join(QStringLiteral(" && ")));
 }
 
 void TBatchScript::End() {

@@ -25,6 +25,10 @@ std::optional<QString> UnsafeScriptPiece(TScriptKind kind, const QString& piece)
 
 // A word for the POSIX shell: as it is when it holds only safe characters, else single-quoted.
 QString ShellQuote(const QString& word);
+// A word for the POSIX shell, single-quoted whatever it holds (a name, said as one).
+QString ShellQuoteAlways(const QString& word);
+// The arguments of an argument string (split as the encoder's runs split it) as shell words.
+QString ShellWords(const QString& arguments);
 
 class TBatchScript {
 public:

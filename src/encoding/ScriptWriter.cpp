@@ -60,12 +60,10 @@ bool WriteFile(TBatchScript& script, const TJob& job, int fileNo, const TCompose
 // A join of a job file's pieces: the list written, the pieces joined, their folder removed.
 QString JoinLine(const QString& ffmpeg, const TSplitPlan& plan, const QString& list,
                  const QString& arguments) {
-    QStringList words{ShellQuote(ffmpeg)};
-    for (const QString& arg : SplitCommandLine(arguments))
-        words << ShellQuote(arg);
     return QStringLiteral("printf '%s' ") + ShellQuote(list) + QStringLiteral(" > ") +
-           ShellQuote(SplitListFile(plan)) + QStringLiteral(" && ") + words.join(u' ') +
-           QStringLiteral(" && rm -rf ") + ShellQuote(plan.Folder) + QStringLiteral(" || failed=1");
+           ShellQuote(SplitListFile(plan)) + QStringLiteral(" && ") + ShellQuote(ffmpeg) + u' ' +
+           ShellWords(arguments) + QStringLiteral(" && rm -rf ") + ShellQuote(plan.Folder) +
+           QStringLiteral(" || failed=1");
 }
 
 } // namespace
@@ -201,18 +199,13 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
             return result;
         // A long file in pieces, each a line of the job file; its join for afterwards.
         if (script.ScriptKind() == TScriptKind::Parallel && request.SplitPieces >= 2 &&
-            SplitPossible(*job.Settings, info, job.Part, strings) &&
-            (job.Settings->Loudness == TLoudnessTarget::Off || !SoundIsEncoded(*job.Settings))) {
-            const double seconds = PartSeconds(job.Part, info.DurationSeconds());
-            const int pieces = SplitPieceCount(seconds, request.SplitPieces);
+            SplitPossible(*job.Settings, info, job.Part)) {
+            const int pieces =
+                SplitPieceCount(PartSeconds(job.Part, info.DurationSeconds()), request.SplitPieces);
             if (const std::optional<QList<qint64>> keys = KeyFramesOf(request.FFmpeg, job.Input);
                 pieces >= 2 && keys && !UnsafeScriptPath(TScriptKind::Parallel, job.Output)) {
-                TSplitPlan plan;
-                plan.Folder = job.Output + QStringLiteral(".pieces");
-                plan.Fps = SplitFrameRate(job, info, strings);
-                plan.Frames = std::llround(seconds * plan.Fps);
-                plan.FirstFrames =
-                    SplitFrames(plan.Frames, plan.Fps, pieces, *keys, job.Part.StartMs);
+                const TSplitPlan plan = SplitPlanFor(
+                    job, info, pieces, *keys, job.Output + QStringLiteral(".pieces"), strings);
                 const TComposedJob split = ComposeSplitJob(job, info, environment, strings, plan);
                 if (split.Ok && plan.FirstFrames.size() >= 2) {
                     QMap<int, QStringList> runs; // by piece, the sound last
