@@ -2,6 +2,8 @@
 
 // Pieces of zorvane-cli shared by its command files.
 
+#include "encoding/BatchPlan.h"
+#include "encoding/BatchPreflight.h"
 #include "encoding/EncoderSettings.h"
 #include "encoding/MediaPart.h"
 
@@ -10,6 +12,8 @@
 #include <QTextStream>
 
 struct TAppStrings;
+class TBatchEngine;
+class TErrorLog;
 
 QTextStream& Out();
 QTextStream& Err();
@@ -32,6 +36,24 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
 int PartFromOptions(const QCommandLineParser& parser, const QString& command, TMediaPart& part,
                     const TAppStrings& strings);
 
+// The batch's options from the command line: where outputs go, what happens to existing ones,
+// the script's name and kind, the files at once. Non-zero: the status to end with.
+struct TCliBatch {
+    TBatchOptions Options;
+    int Jobs = 0; // Auto
+    QString ScriptFileName;
+    bool ParallelJobFile = false;
+    int SplitPieces = 0; // a job file's long files in this many pieces
+    QString QueueFile;
+};
+
+int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TCliBatch& batch);
+// The batch as the engine and the checks see it.
+class TAnalysisCache;
+TBatchRequest RequestFor(const QList<TBatchRow>& rows, const TEncoderSettings& settings,
+                         const TCliBatch& batch, const QStringList& resolutions,
+                         TAnalysisCache* cache);
+
 // zorvane-cli convert / script.
 void AddConvertOptions(QCommandLineParser& parser, bool script);
 int RunConvert(const QCommandLineParser& parser);
@@ -40,3 +62,19 @@ int RunScript(const QCommandLineParser& parser);
 // zorvane-cli resume QUEUE: goes on with a batch that did not finish.
 void AddResumeOptions(QCommandLineParser& parser);
 int RunResume(const QCommandLineParser& parser);
+
+// How a batch shows itself on the terminal: a progress line and a line per file (text), one JSON
+// object per line (json), or only a line per file as it ends (a watcher's log).
+enum class TProgressForm { Text, Json, FileLines };
+// --progress text|json; false (told) for anything else.
+bool ProgressFormFromOptions(const QCommandLineParser& parser, const QString& command,
+                             TProgressForm& form);
+void AddProgressOption(QCommandLineParser& parser);
+// The terminal as the batch's window, for as long as the engine lives; with `signals`, Ctrl+C and
+// the system's end abort the batch and Ctrl+Z pauses it.
+void ShowBatchOnTerminal(TBatchEngine& engine, const TErrorLog& log, TProgressForm form,
+                         bool signals);
+
+// zorvane-cli watch DIR...: converts the files that arrive in folders.
+void AddWatchOptions(QCommandLineParser& parser);
+int RunWatch(const QCommandLineParser& parser);

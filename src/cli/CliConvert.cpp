@@ -16,6 +16,9 @@
 #include "platform/Platform.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <unistd.h>
@@ -36,23 +39,108 @@ QString PlainText(const QString& html) {
     return text.replace(blanks, QStringLiteral(" ")).trimmed();
 }
 
+// The batch for scripts: one JSON object per line on standard output as jobs start, go on and
+// finish, and when the batch ends; warnings and the error log stay text on standard error.
+class TJsonView : public QObject {
+public:
+    TJsonView(TBatchEngine& engine, const TErrorLog& log, QObject* parent)
+        : QObject(parent), Engine(engine) {
+        connect(&engine, &TBatchEngine::Warning, this, [](const QString& text) {
+            Err() << TerminalText(text) << '\n';
+            Err().flush();
+        });
+        connect(&engine, &TBatchEngine::JobStarted, this, [this](int id) {
+            const TBatchJob& j = Engine.Job(id);
+            Print({{u"event"_s, u"start"_s},
+                   {u"id"_s, id},
+                   {u"file"_s, j.FileNo},
+                   {u"files"_s, Engine.FileCount()},
+                   {u"input"_s, j.Job.Input},
+                   {u"output"_s, j.Job.Output}});
+        });
+        connect(&engine, &TBatchEngine::JobProgress, this, [this](int id) {
+            const TBatchJob& j = Engine.Job(id);
+            const int percent = std::clamp(int(j.Done * 100), 0, 100);
+            if (LastPercent.value(id, -1) == percent)
+                return;
+            LastPercent.insert(id, percent);
+            const TBatchOverall overall = Engine.Overall();
+            QJsonObject o{{u"event"_s, u"progress"_s},
+                          {u"id"_s, id},
+                          {u"percent"_s, percent},
+                          {u"batchPercent"_s, overall.Percent}};
+            if (!j.Display.Values.Speed.isEmpty())
+                o.insert(u"speed"_s, j.Display.Values.Speed);
+            if (overall.MsLeft >= 0)
+                o.insert(u"batchSecondsLeft"_s, qRound64(overall.MsLeft / 1000.0));
+            Print(o);
+        });
+        connect(&engine, &TBatchEngine::JobFinished, this, [this](int id) {
+            const TBatchJob& j = Engine.Job(id);
+            QJsonObject o{{u"event"_s, u"finish"_s},
+                          {u"id"_s, id},
+                          {u"status"_s, JobStatusName(j.Job.Status)},
+                          {u"input"_s, j.Job.Input},
+                          {u"output"_s, j.Job.Output}};
+            if (!j.Job.Reason.isEmpty())
+                o.insert(u"reason"_s, TerminalText(j.Job.Reason));
+            if (!j.Notes.isEmpty())
+                o.insert(u"notes"_s, QJsonArray::fromStringList(j.Notes));
+            Print(o);
+        });
+        connect(&engine, &TBatchEngine::BatchFinished, this,
+                [this, &log](const TBatchResult& result) {
+                    Print({{u"event"_s, u"end"_s},
+                           {u"converted"_s, result.Converted},
+                           {u"skipped"_s, result.Skipped},
+                           {u"failed"_s, result.Failed},
+                           {u"aborted"_s, result.Aborted},
+                           {u"stoppedEarly"_s, result.StoppedEarly}});
+                    if (!result.ErrorLogCaption.isEmpty()) {
+                        Err() << result.ErrorLogCaption << ":\n" << log.Text().join(u'\n') << '\n';
+                        Err().flush();
+                    }
+                });
+    }
+
+private:
+    static void Print(const QJsonObject& o) {
+        Out() << QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)) << '\n';
+        Out().flush();
+    }
+    TBatchEngine& Engine;
+    QHash<int, int> LastPercent;
+};
+
 // The terminal as the batch's window: statuses and a progress line on standard output,
 // warnings and the error log on standard error; Ctrl+C as Abort, the system's end (SIGTERM,
 // SIGHUP) as an abort that leaves the queue to be resumed, Ctrl+Z and `fg` as Pause and Continue.
 class TTerminalView : public QObject {
 public:
-    TTerminalView(TBatchEngine& engine, const TErrorLog& log)
-        : Engine(engine), Log(log), Terminal(::isatty(STDOUT_FILENO) == 1) {
+    TTerminalView(TBatchEngine& engine, const TErrorLog& log, TProgressForm form, bool signals)
+        : QObject(&engine), Engine(engine), Log(log), Form(form),
+          Terminal(::isatty(STDOUT_FILENO) == 1) {
+        if (signals)
+            WatchSignals();
+        if (form == TProgressForm::Json) {
+            new TJsonView(engine, log, this);
+            return;
+        }
         connect(&engine, &TBatchEngine::Warning, this, [this](const QString& text) {
             EndProgressLine();
             Err() << TerminalText(text) << '\n';
             Err().flush();
         });
         connect(&engine, &TBatchEngine::JobStatus, this, [this](int id, const QString& status) {
+            // One line per file as it ends (the status it starts with is left out).
+            if (Form == TProgressForm::FileLines && !Engine.Job(id).Over())
+                return;
             EndProgressLine();
             LastTenth = -1;
             // A failure says why in the same line.
             const TBatchJob& j = Engine.Job(id);
+            if (Form == TProgressForm::FileLines)
+                Out() << QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss "_s);
             Out() << j.Job.Input << ": " << status
                   << (j.Job.Reason.isEmpty() ? QString() : u": "_s + TerminalText(j.Job.Reason))
                   << '\n';
@@ -63,12 +151,12 @@ public:
         connect(&engine, &TBatchEngine::JobProgress, this, &TTerminalView::ShowProgress);
         connect(&engine, &TBatchEngine::BatchFinished, this, [this](const TBatchResult& result) {
             EndProgressLine();
-            if (!result.ErrorLogCaption.isEmpty()) {
+            // A watcher's lines say each failure's reason already.
+            if (!result.ErrorLogCaption.isEmpty() && Form != TProgressForm::FileLines) {
                 Err() << result.ErrorLogCaption << ":\n" << Log.Text().join(u'\n') << '\n';
                 Err().flush();
             }
         });
-        WatchSignals();
     }
 
 private:
@@ -115,6 +203,8 @@ private:
     }
 
     void ShowProgress(int id) {
+        if (Form == TProgressForm::FileLines)
+            return;
         const TBatchJob& j = Engine.Job(id);
         QString line;
         int percent = 0;
@@ -160,21 +250,13 @@ private:
 
     TBatchEngine& Engine;
     const TErrorLog& Log;
+    TProgressForm Form;
     bool Terminal;
     bool ProgressShown = false;
     int LastTenth = -1;
 };
 
-// The batch's options from the command line: where outputs go, what happens to existing ones,
-// the script's name and kind, the files at once. Non-zero: the status to end with.
-struct TCliBatch {
-    TBatchOptions Options;
-    int Jobs = 0; // Auto
-    QString ScriptFileName;
-    bool ParallelJobFile = false;
-    int SplitPieces = 0; // a job file's long files in this many pieces
-    QString QueueFile;
-};
+} // namespace
 
 // --jobs N|auto; false (told) for anything else.
 bool JobsFromOptions(const QCommandLineParser& parser, const QString& command, int& jobs) {
@@ -253,6 +335,8 @@ int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TCliB
     return 0;
 }
 
+namespace {
+
 // Before converting: settings this encoder cannot carry out stop the batch (status 1); the
 // outputs that will not fit where they go are told, and with --space-check strict nothing starts
 // either. The analyses made for it are kept in the request's cache for the batch. -1: go on.
@@ -291,16 +375,19 @@ bool QueueFileFree(const QString& fileName, const TAppStrings& strings,
 }
 
 // Runs the jobs to their end with the terminal as the window; the exit status.
-int RunJobs(const QList<TJob>& jobs, TBatchEngineConfig config, const TAppStrings& strings) {
+int RunJobs(const QList<TJob>& jobs, TBatchEngineConfig config, const TAppStrings& strings,
+            TProgressForm form) {
     TErrorLog log;
     TBatchEngine engine(jobs, std::move(config), strings, log);
     // Nothing shows the encoder's output here: it is kept as it comes, and the error log
     // filters what it keeps.
     engine.OutputShown = false;
-    TTerminalView view(engine, log);
+    ShowBatchOnTerminal(engine, log, form, true);
     const TBatchResult result = RunBatchToEnd(engine);
     return result.StoppedEarly || result.Aborted || result.Failed > 0 ? 1 : 0;
 }
+
+} // namespace
 
 // The batch as the engine and the checks see it.
 TBatchRequest RequestFor(const QList<TBatchRow>& rows, const TEncoderSettings& settings,
@@ -317,6 +404,8 @@ TBatchRequest RequestFor(const QList<TBatchRow>& rows, const TEncoderSettings& s
     request.Cache = cache;
     return request;
 }
+
+namespace {
 
 int WriteScript(const QList<TJob>& jobs, const TCliBatch& batch, const TBatchRequest& request,
                 const TAppStrings& strings) {
@@ -352,6 +441,9 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     TCliBatch batch;
     if (const int status = BatchOptionsFromOptions(parser, script, batch))
         return status;
+    TProgressForm form = TProgressForm::Text;
+    if (!script && !ProgressFormFromOptions(parser, command, form))
+        return 2;
     TMediaPart part;
     if (const int status = PartFromOptions(parser, command, part, strings))
         return status;
@@ -391,11 +483,29 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     if (script)
         return WriteScript(plan.Jobs, batch, request, strings);
     const int outcome =
-        RunJobs(plan.Jobs, EngineConfigFor(request, batch.Jobs, batch.QueueFile), strings);
+        RunJobs(plan.Jobs, EngineConfigFor(request, batch.Jobs, batch.QueueFile), strings, form);
     return std::max(status, outcome);
 }
 
 } // namespace
+
+void ShowBatchOnTerminal(TBatchEngine& engine, const TErrorLog& log, TProgressForm form,
+                         bool signals) {
+    new TTerminalView(engine, log, form, signals);
+}
+
+bool ProgressFormFromOptions(const QCommandLineParser& parser, const QString& command,
+                             TProgressForm& form) {
+    const QString value = parser.value(QStringLiteral("progress")).toLower();
+    if (value.isEmpty())
+        return true;
+    if (value != u"text" && value != u"json") {
+        Err() << "zorvane-cli " << command << ": --progress takes text or json\n";
+        return false;
+    }
+    form = value == u"json" ? TProgressForm::Json : form;
+    return true;
+}
 
 int RunResume(const QCommandLineParser& parser) {
     const QStringList args = parser.positionalArguments();
@@ -406,6 +516,9 @@ int RunResume(const QCommandLineParser& parser) {
     const QString fileName = QFileInfo(args.first()).absoluteFilePath();
     TCliBatch batch;
     if (!JobsFromOptions(parser, QStringLiteral("resume"), batch.Jobs))
+        return 2;
+    TProgressForm form = TProgressForm::Text;
+    if (!ProgressFormFromOptions(parser, QStringLiteral("resume"), form))
         return 2;
     const TAppStrings strings;
     StartUp(AppParams);
@@ -440,13 +553,22 @@ int RunResume(const QCommandLineParser& parser) {
     return RunJobs(queue.Jobs,
                    EngineConfigFor(RequestFor({}, {}, batch, resolutions, &cache), batch.Jobs,
                                    batch.QueueFile),
-                   strings);
+                   strings, form);
+}
+
+void AddProgressOption(QCommandLineParser& p) {
+    p.addOption({QStringLiteral("progress"),
+                 QStringLiteral("text (the default): a progress line and a line per file; json: "
+                                "one JSON object per line as files start, go on and finish, and "
+                                "when the batch ends."),
+                 QStringLiteral("FORM")});
 }
 
 void AddResumeOptions(QCommandLineParser& p) {
     p.addOption({QStringLiteral("jobs"),
                  QStringLiteral("Files converted at once: a number, or auto (the default)."),
                  QStringLiteral("N")});
+    AddProgressOption(p);
     p.addPositionalArgument(QStringLiteral("QUEUE"),
                             QStringLiteral("The queue file of a batch that did not finish."),
                             QStringLiteral("QUEUE"));
@@ -492,6 +614,7 @@ void AddConvertOptions(QCommandLineParser& p, bool script) {
                      QStringLiteral("Keep the batch's queue in FILE, so that 'zorvane-cli resume "
                                     "FILE' can finish it after a crash or a kill."),
                      QStringLiteral("FILE")});
+        AddProgressOption(p);
     }
     p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A media file."),
                             QStringLiteral("FILE..."));

@@ -495,6 +495,10 @@ const QList<TCommand>& Commands() {
          QStringLiteral("Write the conversion of the files as a script (.sh or .bat) instead of "
                         "running it."),
          [](QCommandLineParser& p) { AddConvertOptions(p, true); }, RunScript, true},
+        {QStringLiteral("watch"),
+         QStringLiteral("Convert each media file that arrives in the folders DIR, once it has "
+                        "settled, into --output-dir; runs until stopped (Ctrl+C, SIGTERM)."),
+         AddWatchOptions, RunWatch, true},
         {QStringLiteral("resume"),
          QStringLiteral("Go on with the batch of a queue file (convert --queue) that did not "
                         "finish: done files stay as they are, interrupted ones start again."),

@@ -61,4 +61,8 @@ struct TJob {
     QList<TJobStep> Steps; // known once the input has been analysed
     // The quality value a quality target's search found; a resumed job takes it as it is.
     std::optional<int> QualityValue;
+    // The input as a watched folder's look found it (its size, its time), so that a file is
+    // taken again only once it changes; unset for files the user chose.
+    std::optional<qint64> InputSize;
+    QDateTime InputModified;
 };

@@ -42,6 +42,8 @@ const QString ended = QStringLiteral("ended");
 const QString partStart = QStringLiteral("partStart");
 const QString partEnd = QStringLiteral("partEnd");
 const QString qualityValue = QStringLiteral("qualityValue");
+const QString inputSize = QStringLiteral("inputSize");
+const QString inputModified = QStringLiteral("inputModified");
 } // namespace QueueKey
 
 namespace {
@@ -190,6 +192,11 @@ QByteArray QueueJson(const TBatchQueue& queue, const TAppStrings& strings) {
         // The quality value a quality target's search found.
         if (job.QualityValue)
             o.insert(QueueKey::qualityValue, *job.QualityValue);
+        // The input as a watcher took it.
+        if (job.InputSize)
+            o.insert(QueueKey::inputSize, double(*job.InputSize));
+        if (job.InputModified.isValid())
+            o.insert(QueueKey::inputModified, TimeText(job.InputModified));
         jobs.append(o);
     }
     const QJsonObject root{{QueueKey::format, FormatName},
@@ -293,6 +300,13 @@ TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
                 return Unusable(u"job %1 has a quality value out of range"_s.arg(job.Id));
             job.QualityValue = int(v);
         }
+        if (const QJsonValue value = o.value(QueueKey::inputSize); !value.isUndefined()) {
+            const double size = value.toDouble(-1);
+            if (!value.isDouble() || size < 0 || size > 1e15 || size != std::floor(size))
+                return Unusable(u"job %1 has an input size out of range"_s.arg(job.Id));
+            job.InputSize = qint64(size);
+        }
+        job.InputModified = TimeFrom(o.value(QueueKey::inputModified));
         queue.Jobs.append(job);
     }
     TQueueRead read;
