@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -639,4 +642,97 @@ TEST(Cli, CtrlZHoldsTheEncodersAndFgLetsThemGoOn) {
     EXPECT_EQ(cli.ExitCode(), 0) << cli.Err().toStdString();
     EXPECT_TRUE(cli.Err().contains("Paused")) << cli.Err().toStdString();
     EXPECT_TRUE(cli.Out().contains(input.toUtf8() + ": Done")) << cli.Out().toStdString();
+}
+
+// The forms for scripts: properties and progress as JSON, checked against the text forms.
+
+TEST(Cli, InfoJsonSaysWhatTheReportSays) {
+    TScratchDir dir;
+    const QString broken = dir.Write("not a media file at all");
+    const QString clip = MediaFile(u"clip.flv"_s), mkv = MediaFile(u"clip.mkv"_s);
+    const TProcessResult r = RunCli({u"info"_s, u"--json"_s, clip, broken, mkv});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    QJsonParseError error{};
+    const QJsonArray files = QJsonDocument::fromJson(r.Out.toUtf8(), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << r.Out.toStdString();
+    ASSERT_EQ(files.size(), 3);
+    for (const QJsonValue& file : files) {
+        const QString name = file[u"file"_s].toString();
+        const QString report = RunCli({u"info"_s, name}).Out;
+        const auto line = [&](const QString& label) {
+            const qsizetype at = report.indexOf(u'\n' + label + u": "_s);
+            return at < 0 ? QString() : report.mid(at + label.size() + 3).section(u'\n', 0, 0);
+        };
+        EXPECT_EQ(QString::number(qint64(file[u"size"_s].toDouble())),
+                  line(u"File size"_s).section(u" bytes"_s, 0, 0).remove(u' '));
+        EXPECT_EQ(file[u"audio"_s].toArray().size(), line(u"Number of audio streams"_s).toInt());
+        EXPECT_EQ(file[u"video"_s].toArray().size(), line(u"Number of video streams"_s).toInt());
+        if (name == broken) {
+            EXPECT_FALSE(file[u"unreadable"_s].toString().isEmpty());
+            EXPECT_FALSE(file[u"readers"_s][u"encoderError"_s].toString().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(file[u"unreadable"_s].isNull());
+        const QJsonObject video = file[u"video"_s][0].toObject();
+        EXPECT_EQ(video[u"codec"_s].toString(), line(u"Video codec"_s).section(u" (ID"_s, 0, 0));
+        EXPECT_EQ(u"%1 x %2"_s.arg(video[u"width"_s].toInt()).arg(video[u"height"_s].toInt()),
+                  line(u"Resolution"_s));
+        const QJsonObject audio = file[u"audio"_s][0].toObject();
+        EXPECT_EQ(QString::number(audio[u"samplingRate"_s].toInt()),
+                  line(u"Sampling rate"_s).remove(u" Hz"_s).remove(u' '));
+        EXPECT_NEAR(file[u"duration"_s].toDouble(), MediaDuration(name), 0.05);
+    }
+    EXPECT_EQ(files[2][u"audio"_s].toArray().size(), 2); // the MKV's two tracks
+}
+
+TEST(Cli, ProgressJsonFollowsTheBatch) {
+    TScratchDir dir;
+    const QString good = dir.Path(u"good.flv"_s), bad = dir.Path(u"bad.flv"_s);
+    ASSERT_TRUE(QFile::copy(MediaFile(u"clip640.flv"_s), good));
+    WriteFile(bad, "FLV, but no more than that");
+    TTestProcess cli;
+    ASSERT_TRUE(
+        cli.Start(Cli, {u"convert"_s, u"--progress"_s, u"json"_s, u"--jobs"_s, u"1"_s, good, bad}));
+    ASSERT_TRUE(cli.WaitForFinished(60000));
+    EXPECT_EQ(cli.ExitCode(), 1); // one file failed
+    QStringList events;
+    QMap<QString, QJsonObject> finished;
+    int lastPercent = -1;
+    for (const QByteArray& line : cli.Out().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error{};
+        const QJsonObject o = QJsonDocument::fromJson(line, &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        const QString event = o[u"event"_s].toString();
+        if (events.isEmpty() || events.last() != event)
+            events.append(event);
+        if (event == u"progress") {
+            EXPECT_GE(o[u"percent"_s].toInt(), lastPercent) << line.toStdString();
+            EXPECT_LE(o[u"percent"_s].toInt(), 100);
+            lastPercent = o[u"percent"_s].toInt();
+        }
+        if (event == u"start")
+            lastPercent = -1;
+        if (event == u"finish")
+            finished.insert(QFileInfo(o[u"input"_s].toString()).fileName(), o);
+        if (event == u"end") {
+            EXPECT_EQ(o[u"converted"_s].toInt(), 1);
+            EXPECT_EQ(o[u"failed"_s].toInt(), 1);
+        }
+    }
+    EXPECT_EQ(events.first(), u"start");
+    EXPECT_TRUE(events.contains(u"progress"_s)) << events.join(u' ').toStdString();
+    EXPECT_EQ(events.last(), u"end");
+    EXPECT_EQ(finished.value(u"good.flv"_s)[u"status"_s].toString(), u"done");
+    EXPECT_TRUE(QFileInfo::exists(finished.value(u"good.flv"_s)[u"output"_s].toString()));
+    EXPECT_EQ(finished.value(u"bad.flv"_s)[u"status"_s].toString(), u"failed");
+    // The reason is the text form's.
+    QFile::remove(finished.value(u"good.flv"_s)[u"output"_s].toString());
+    const TProcessResult text = RunCli({u"convert"_s, bad});
+    const QString reason = finished.value(u"bad.flv"_s)[u"reason"_s].toString();
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(text.Out.contains(bad + u": "_s) && text.Out.contains(reason))
+        << text.Out.toStdString() << " / " << reason.toStdString();
+    EXPECT_EQ(RunCli({u"convert"_s, u"--progress"_s, u"xml"_s, good}).ExitCode, 2);
 }

@@ -24,6 +24,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTextStream>
 #include <QThread>
 #include <cstdio>
@@ -333,6 +335,15 @@ int RunInfo(const QCommandLineParser& parser) {
     }
     const QList<TVideoFileInfo> infos =
         AnalyseFiles(valid, ffmpeg, mediaInfo, std::max(1, QThread::idealThreadCount()));
+    if (parser.isSet(QStringLiteral("json"))) {
+        // One array, a file each, in the order given.
+        QJsonArray array;
+        for (const TVideoFileInfo& info : infos)
+            array.append(InfoAsJson(info, strings));
+        Out() << QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+        Out().flush();
+        return status;
+    }
     bool first = true;
     for (const TVideoFileInfo& info : infos) {
         if (!first)
@@ -463,6 +474,10 @@ const QList<TCommand>& Commands() {
          RunLangTemplate},
         {QStringLiteral("info"), QStringLiteral("Print the properties report of each FILE."),
          [](QCommandLineParser& p) {
+             p.addOption({QStringLiteral("json"),
+                          QStringLiteral("Print the properties as one JSON array, an object per "
+                                         "file: the file, each stream, which reader found what, "
+                                         "and why it cannot be read (null when it can).")});
              p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A media file."),
                                      QStringLiteral("FILE..."));
          },

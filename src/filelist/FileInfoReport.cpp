@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -280,4 +281,103 @@ QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings) {
         lines << report.split(u'\n');
     }
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+namespace {
+
+QJsonValue TextOrNull(const QString& text) {
+    return text.isEmpty() ? QJsonValue() : QJsonValue(text);
+}
+
+QString MediaInfoFailureName(TMediaInfoFailure failure) {
+    switch (failure) {
+    case TMediaInfoFailure::None:
+        return {};
+    case TMediaInfoFailure::Crashed:
+        return QStringLiteral("crashed");
+    case TMediaInfoFailure::Ended:
+        return QStringLiteral("ended");
+    case TMediaInfoFailure::TimedOut:
+        return QStringLiteral("timed out");
+    case TMediaInfoFailure::BadAnswer:
+        return QStringLiteral("bad answer");
+    case TMediaInfoFailure::NoHelper:
+        return QStringLiteral("no helper");
+    }
+    return {};
+}
+
+} // namespace
+
+QJsonObject InfoAsJson(const TVideoFileInfo& info, const TAppStrings& strings) {
+    QJsonArray video, audio, subtitles;
+    for (int i = 0; i < DescribedVideoStreams(info); ++i) {
+        const TVideoStreamInfo& v = info.VideoStreams.at(i);
+        video.append(QJsonObject{{QStringLiteral("index"), v.StreamIndex},
+                                 {QStringLiteral("codec"), v.Codec},
+                                 {QStringLiteral("codecId"), TextOrNull(v.CodecID)},
+                                 {QStringLiteral("profile"), TextOrNull(v.Profile)},
+                                 {QStringLiteral("width"), v.Width},
+                                 {QStringLiteral("height"), v.Height},
+                                 {QStringLiteral("displayAspect"), v.DAR},
+                                 {QStringLiteral("fps"), v.FPS},
+                                 {QStringLiteral("frames"), double(v.Frames)},
+                                 {QStringLiteral("bitrate"), v.Bitrate},
+                                 {QStringLiteral("pixelFormat"), TextOrNull(v.PixelFormat)},
+                                 {QStringLiteral("scanType"), TextOrNull(v.ScanType)},
+                                 {QStringLiteral("streamSize"), double(v.StreamSize)},
+                                 {QStringLiteral("encodedLibrary"), TextOrNull(v.EncodedLibrary)},
+                                 {QStringLiteral("describedByEncoder"), v.Exists}});
+    }
+    for (int i = 0; i < DescribedAudioStreams(info); ++i) {
+        const TAudioStreamInfoX& a = info.AudioStreams.at(i);
+        audio.append(QJsonObject{{QStringLiteral("index"), a.StreamIndex},
+                                 {QStringLiteral("codec"), a.Codec},
+                                 {QStringLiteral("codecId"), TextOrNull(a.CodecID)},
+                                 {QStringLiteral("encoderCodec"), TextOrNull(a.CodecFF)},
+                                 {QStringLiteral("profile"), TextOrNull(a.Profile)},
+                                 {QStringLiteral("samplingRate"), a.SamplingRate},
+                                 {QStringLiteral("channels"), a.Channels},
+                                 {QStringLiteral("bitsPerSample"), a.BitsPerSample},
+                                 {QStringLiteral("bitrate"), a.Bitrate},
+                                 {QStringLiteral("bitrateMode"), TextOrNull(a.BitrateMode)},
+                                 {QStringLiteral("language"), TextOrNull(a.Language)},
+                                 {QStringLiteral("videoDelayMs"), a.VideoDelay},
+                                 {QStringLiteral("durationMs"), a.DurationMs},
+                                 {QStringLiteral("streamSize"), double(a.StreamSize)},
+                                 {QStringLiteral("encodedLibrary"), TextOrNull(a.EncodedLibrary)},
+                                 {QStringLiteral("describedByEncoder"), a.Exists}});
+    }
+    for (const TSubtitleFileInfo& file : info.SubtitleFiles)
+        subtitles.append(QJsonObject{{QStringLiteral("path"), file.Path},
+                                     {QStringLiteral("language"), TextOrNull(file.Language)},
+                                     {QStringLiteral("charset"), TextOrNull(file.Charset)}});
+    QJsonObject readers{{QStringLiteral("encoder"), info.ReadByEncoder},
+                        {QStringLiteral("mediaInfo"), info.ReadByMediaInfo},
+                        {QStringLiteral("encoderError"), TextOrNull(info.EncoderError)},
+                        {QStringLiteral("mediaInfoFailure"),
+                         TextOrNull(MediaInfoFailureName(info.MediaInfoFailure))}};
+    QJsonObject o{{QStringLiteral("file"), info.FileName},
+                  {QStringLiteral("size"), double(info.FileSize)},
+                  {QStringLiteral("duration"), info.DurationSeconds()},
+                  {QStringLiteral("start"), double(info.Start)},
+                  {QStringLiteral("format"), TextOrNull(info.Format)},
+                  {QStringLiteral("formatInfo"), TextOrNull(info.FormatInfo)},
+                  {QStringLiteral("overallBitrate"), info.OverallBitrate},
+                  {QStringLiteral("encodedApplication"), TextOrNull(info.EncodedApplication)},
+                  {QStringLiteral("creationTime"), TextOrNull(info.CreationTime)},
+                  {QStringLiteral("rotation"), info.Rotation},
+                  {QStringLiteral("streams"), int(info.NumberOfDataStreams)},
+                  {QStringLiteral("video"), video},
+                  {QStringLiteral("audio"), audio},
+                  {QStringLiteral("subtitleFiles"), subtitles},
+                  {QStringLiteral("readers"), readers},
+                  {QStringLiteral("unreadable"),
+                   TextOrNull(UnreadableReason(info, strings).replace(u"\r\n"_s, u" "_s))}};
+    if (info.Loudness)
+        o.insert(QStringLiteral("loudness"),
+                 QJsonObject{{QStringLiteral("integrated"), info.Loudness->Integrated},
+                             {QStringLiteral("truePeak"), info.Loudness->TruePeak},
+                             {QStringLiteral("audioStream"), info.Loudness->AudioStream}});
+    return o;
 }

@@ -2,6 +2,7 @@
 
 #include "filelist/VideoFileInfo.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -80,6 +81,11 @@ std::optional<quint32> FileCrc32(const QString& fileName);
 
 // The text report: lines ended by CR LF.
 QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings);
+
+// The properties for scripts: the file, each stream the analysis described (plain numbers in
+// their units: bytes, seconds, kbit/s, Hz), which reader found what, and why the file cannot be
+// read (null when it can).
+QJsonObject InfoAsJson(const TVideoFileInfo& info, const TAppStrings& strings);
 
 // Why the file cannot be read, when its analysis found no stream at all: the encoder's own reason,
 // else what happened to MediaInfo, else that neither found a stream. Empty for a file with a
