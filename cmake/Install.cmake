@@ -36,6 +36,10 @@ if(TARGET zorvane)
     install(FILES ${CMAKE_BINARY_DIR}/zorvane.1.gz DESTINATION share/man/man1)
 endif()
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/zorvane)
+# Where bash-completion looks for a command's completion, and systemd for a user's units.
+install(FILES ${ZORVANE_PACKAGING_DIR}/zorvane-cli.bash
+    DESTINATION share/bash-completion/completions RENAME zorvane-cli)
+install(FILES "${ZORVANE_PACKAGING_DIR}/zorvane-watch@.service" DESTINATION lib/systemd/user)
 
 # The copyright file in the machine-readable form, pointing to the system's copy of the licence.
 install(FILES ${ZORVANE_PACKAGING_DIR}/copyright DESTINATION share/doc/zorvane)

@@ -68,6 +68,9 @@ check_installed() {
     for page in zorvane-cli.1.gz zorvane.1.gz; do
         gzip -t "$prefix/share/man/man1/$page" || fail "$label: manual page $page"
     done
+    bash -n "$prefix/share/bash-completion/completions/zorvane-cli" || fail "$label: completion"
+    grep -q '^ExecStart=/usr/bin/zorvane-cli watch ' "$prefix/lib/systemd/user/zorvane-watch@.service" ||
+        fail "$label: the watcher's unit
     unset XDG_CONFIG_HOME
     echo "check-package: $label: starts, finds its files, writes only in the user's folder"
 }
@@ -91,7 +94,8 @@ for file in ./usr/bin/zorvane ./usr/bin/zorvane-cli ./usr/share/zorvane/lang/Eng
     ./usr/share/applications/net.zorvane.zorvane.desktop \
     ./usr/share/metainfo/net.zorvane.zorvane.metainfo.xml \
     ./usr/share/man/man1/zorvane-cli.1.gz ./usr/share/man/man1/zorvane.1.gz \
-    ./usr/share/doc/zorvane/copyright ./usr/share/doc/zorvane/changelog.gz; do
+    ./usr/share/doc/zorvane/copyright ./usr/share/doc/zorvane/changelog.gz \
+    ./usr/share/bash-completion/completions/zorvane-cli ./usr/lib/systemd/user/zorvane-watch@.service; do
     grep -qx -- "$file" <<<"$contents" || fail "package lacks $file"
 done
 dpkg-deb -x "$deb" "$work/root"

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "core/AppParams.h"
+#include "filelist/FileList.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -735,4 +737,68 @@ TEST(Cli, ProgressJsonFollowsTheBatch) {
     EXPECT_TRUE(text.Out.contains(bad + u": "_s) && text.Out.contains(reason))
         << text.Out.toStdString() << " / " << reason.toStdString();
     EXPECT_EQ(RunCli({u"convert"_s, u"--progress"_s, u"xml"_s, good}).ExitCode, 2);
+}
+
+// The shell's completion, run by bash's own machinery over the installed script.
+
+namespace {
+
+// What bash offers when the last of `words` is being completed; the first word is the program.
+QStringList Completions(const QStringList& words, const QString& workDir = {}) {
+    const TProcessResult r = RunProgram(
+        u"bash"_s,
+        QStringList{u"-c"_s,
+                    u"source \"$1\"; shift; COMP_WORDS=(\"$@\"); COMP_CWORD=$(($# - 1)); "
+                    "_zorvane_cli; printf '%s\\n' \"${COMPREPLY[@]}\""_s,
+                    u"bash"_s, QStringLiteral(ZORVANE_SOURCE_DIR "/packaging/zorvane-cli.bash"),
+                    Cli} +
+            words,
+        workDir);
+    QStringList offered = r.Out.split(u'\n', Qt::SkipEmptyParts);
+    offered.sort();
+    return offered;
+}
+
+} // namespace
+
+TEST(Completion, CommandsOptionsValuesProfilesAndMediaFiles) {
+    EXPECT_EQ(Completions({u"co"_s}), (QStringList{u"command"_s, u"convert"_s}));
+    EXPECT_EQ(Completions({u"w"_s}), QStringList{u"watch"_s});
+    // Options come from the command's own help: every option of it, and only its own.
+    EXPECT_EQ(Completions({u"watch"_s, u"--re"_s}), QStringList{u"--recursive"_s});
+    EXPECT_EQ(Completions({u"convert"_s, u"--qu"_s}),
+              (QStringList{u"--quality-target"_s, u"--queue"_s}));
+    EXPECT_TRUE(Completions({u"convert"_s, u"--re"_s}).isEmpty());
+    EXPECT_EQ(Completions({u"info"_s, u"--"_s}), (QStringList{u"--help"_s, u"--json"_s}));
+    EXPECT_EQ(Completions({u"convert"_s, u"--progress"_s, u""_s}),
+              (QStringList{u"json"_s, u"text"_s}));
+    EXPECT_EQ(Completions({u"script"_s, u"--format"_s, u"p"_s}), QStringList{u"parallel"_s});
+    EXPECT_EQ(Completions({u"convert"_s, u"--format"_s, u"p"_s}), QStringList{});
+    // Profile names as --profile takes them, each once.
+    EXPECT_EQ(Completions({u"convert"_s, u"--profile"_s, u"H264_F"_s}),
+              QStringList{u"H264_Fast.ini"_s});
+
+    TScratchDir dir;
+    const QString root = dir.Root();
+    ASSERT_TRUE(QDir().mkpath(root + u"/sub"_s));
+    for (const char* name : {"a.flv", "B.MP4", "notes.txt", "c.flv.part", "d.Dvr-Ms"})
+        WriteFile(root + u'/' + QString::fromUtf8(name), "x");
+    EXPECT_EQ(Completions({u"convert"_s, u""_s}, root),
+              (QStringList{u"B.MP4"_s, u"a.flv"_s, u"d.Dvr-Ms"_s, u"sub/"_s}));
+    EXPECT_EQ(Completions({u"watch"_s, u""_s}, root), QStringList{u"sub"_s});
+}
+
+TEST(Completion, KnowsEveryTypeTheProgramReads) {
+    const QString script = QString::fromUtf8(
+        ReadFile(QStringLiteral(ZORVANE_SOURCE_DIR "/packaging/zorvane-cli.bash")));
+    const QRegularExpression list(u"_zorvane_cli_media='([^']*)'"_s);
+    const QRegularExpressionMatch m = list.match(script);
+    ASSERT_TRUE(m.hasMatch());
+    QStringList types = m.captured(1).split(u'|');
+    QStringList program;
+    for (const QString& ext : SupportedExtensions())
+        program.append(ext.toLower());
+    types.sort();
+    program.sort();
+    EXPECT_EQ(types, program);
 }

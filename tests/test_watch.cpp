@@ -262,3 +262,26 @@ TEST(Watch, StopsCleanlyInAConversionAndFinishesItWhenStartedAgain) {
     EXPECT_NEAR(MediaDuration(output), 4.0, 0.1);
     EXPECT_EQ(QueueStatuses(queue).value(u"long.mp4"_s), QStringList{u"done"_s});
 }
+
+TEST(Watch, UsageMistakesAreToldBeforeAnythingIsWatched) {
+    TScratchDir dir;
+    const QString in = dir.Path(u"in"_s);
+    ASSERT_TRUE(QDir().mkpath(in));
+    const struct {
+        QStringList Args;
+        int Status;
+        const char* Says;
+    } cases[] = {
+        {{}, 2, "name at least one folder"},
+        {{in}, 2, "--output-dir"},
+        {{dir.Path(u"missing"_s), u"--output-dir"_s, dir.Path(u"out"_s)}, 1, "no such folder"},
+        {{in, u"--output-dir"_s, dir.Path(u"out"_s), u"--settle"_s, u"-1"_s}, 2, "--settle"},
+        {{in, u"--output-dir"_s, dir.Path(u"out"_s), u"--start"_s, u"5"_s}, 2, "chosen files"},
+        {{in, u"--output-dir"_s, dir.Path(u"out"_s), u"--progress"_s, u"xml"_s}, 2, "--progress"},
+    };
+    for (const auto& c : cases) {
+        const TProcessResult r = RunProgram(Cli, QStringList{u"watch"_s} + c.Args);
+        EXPECT_EQ(r.ExitCode, c.Status) << c.Says;
+        EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Says))) << r.Err.toStdString();
+    }
+}
