@@ -40,6 +40,10 @@ install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION share/doc/zorvane)
 install(FILES ${ZORVANE_PACKAGING_DIR}/zorvane-cli.bash
     DESTINATION share/bash-completion/completions RENAME zorvane-cli)
 install(FILES "${ZORVANE_PACKAGING_DIR}/zorvane-watch@.service" DESTINATION lib/systemd/user)
+# Pictures of the windows, as the README shows them.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/main-window.png ${CMAKE_SOURCE_DIR}/docs/progress.png
+    ${CMAKE_SOURCE_DIR}/docs/properties.png ${CMAKE_SOURCE_DIR}/docs/preview.png
+    DESTINATION share/doc/zorvane/screenshots)
 
 # The copyright file in the machine-readable form, pointing to the system's copy of the licence.
 install(FILES ${ZORVANE_PACKAGING_DIR}/copyright DESTINATION share/doc/zorvane)

@@ -70,7 +70,7 @@ check_installed() {
     done
     bash -n "$prefix/share/bash-completion/completions/zorvane-cli" || fail "$label: completion"
     grep -q '^ExecStart=/usr/bin/zorvane-cli watch ' "$prefix/lib/systemd/user/zorvane-watch@.service" ||
-        fail "$label: the watcher's unit
+        fail "$label: the watcher's unit"
     unset XDG_CONFIG_HOME
     echo "check-package: $label: starts, finds its files, writes only in the user's folder"
 }
@@ -95,7 +95,8 @@ for file in ./usr/bin/zorvane ./usr/bin/zorvane-cli ./usr/share/zorvane/lang/Eng
     ./usr/share/metainfo/net.zorvane.zorvane.metainfo.xml \
     ./usr/share/man/man1/zorvane-cli.1.gz ./usr/share/man/man1/zorvane.1.gz \
     ./usr/share/doc/zorvane/copyright ./usr/share/doc/zorvane/changelog.gz \
-    ./usr/share/bash-completion/completions/zorvane-cli ./usr/lib/systemd/user/zorvane-watch@.service; do
+    ./usr/share/bash-completion/completions/zorvane-cli ./usr/lib/systemd/user/zorvane-watch@.service \
+    ./usr/share/doc/zorvane/screenshots/main-window.png; do
     grep -qx -- "$file" <<<"$contents" || fail "package lacks $file"
 done
 dpkg-deb -x "$deb" "$work/root"

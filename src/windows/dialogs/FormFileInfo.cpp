@@ -278,6 +278,9 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& info, int audioNo, int vide
         ng->setItem(r, 0, stream);
         ng->setItem(r, 1, new QTableWidgetItem(rows.at(r).Details));
     }
+    // "Stream #0:12" whole in any font: the column grows to its widest entry.
+    ng->resizeColumnToContents(0);
+    ng->setColumnWidth(0, std::max(ng->columnWidth(0), 110));
 }
 
 void TFormFileInfo::StreamChosen() {
