@@ -2,11 +2,14 @@
 // searches by the encoder, scored with its own SSIM filter.
 
 #include "TestSupport.h"
+#include "encoding/BatchDriver.h"
 #include "encoding/EncoderSettings.h"
 #include "encoding/QualityTarget.h"
 #include "localisation/AppStrings.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -149,7 +152,7 @@ TEST(QualityTarget, ARealSearchMeetsTheTarget) {
     const TProcessResult converted =
         RunProgram(Cli,
                    {u"convert"_s, u"--format"_s, u"mkv"_s, u"--quality-target"_s, u"0.98"_s,
-                    u"--output-dir"_s, dir.Path(u"out"_s), source},
+                    u"--output-dir"_s, dir.Path(u"out"_s), u"--progress"_s, u"json"_s, source},
                    {}, {u"TMPDIR="_s + temp});
     ASSERT_EQ(converted.ExitCode, 0) << converted.Out.toStdString() << converted.Err.toStdString();
     EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -158,6 +161,16 @@ TEST(QualityTarget, ARealSearchMeetsTheTarget) {
                            u"samples, about [0-9.]+ [KM]B\\)\\."_s)
             .match(converted.Out);
     ASSERT_TRUE(said.hasMatch()) << converted.Out.toStdString();
+    // The output's size as the search predicted it, beside the real one: of the right order (each
+    // one-second sample starts with a key frame, so a short file's prediction runs high).
+    const qsizetype finish = converted.Out.indexOf(u"{\"bytes\""_s);
+    ASSERT_GE(finish, 0) << converted.Out.toStdString();
+    const QJsonObject finished =
+        QJsonDocument::fromJson(converted.Out.mid(finish).section(u'\n', 0, 0).toUtf8()).object();
+    const double bytes = finished[u"bytes"_s].toDouble();
+    EXPECT_EQ(bytes, QFileInfo(dir.Path(u"out/pattern.mkv"_s)).size());
+    EXPECT_GT(finished[u"predictedBytes"_s].toDouble(), bytes * 0.5);
+    EXPECT_LT(finished[u"predictedBytes"_s].toDouble(), bytes * 2.0);
     const double ssim = OutputSsim(dir.Path(u"out/pattern.mkv"_s), source);
     EXPECT_GE(ssim, 0.978);
     EXPECT_LE(ssim, 0.99);
@@ -186,4 +199,16 @@ TEST(QualityTarget, ARealSearchMeetsTheTarget) {
                                u"best"_s, source})
                   .ExitCode,
               2);
+}
+
+TEST(QualityTarget, TheBatchEstimateTakesEachPrediction) {
+    QList<TBatchJob> jobs(4);
+    for (int i = 0; i < jobs.size(); ++i)
+        jobs[i].Job.Id = i + 1;
+    jobs[1].PredictedBytes = 500;             // searched
+    jobs[2].Job.Status = TJobStatus::Skipped; // its output exists: nothing written
+    const QHash<int, qint64> planned{{1, 1000}, {2, 2000}, {3, 3000}}; // job 4: no analysis
+    EXPECT_EQ(EstimatedBatchBytes(jobs, planned), 1000 + 500);
+    jobs[3].PredictedBytes = 42;
+    EXPECT_EQ(EstimatedBatchBytes(jobs, planned), 1000 + 500 + 42);
 }

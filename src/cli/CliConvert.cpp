@@ -86,6 +86,10 @@ public:
                 o.insert(u"reason"_s, TerminalText(j.Job.Reason));
             if (!j.Notes.isEmpty())
                 o.insert(u"notes"_s, QJsonArray::fromStringList(j.Notes));
+            if (j.PredictedBytes > 0)
+                o.insert(u"predictedBytes"_s, double(j.PredictedBytes));
+            if (j.Succeeded())
+                o.insert(u"bytes"_s, double(QFileInfo(j.Job.Output).size()));
             Print(o);
         });
         connect(&engine, &TBatchEngine::BatchFinished, this,

@@ -490,6 +490,14 @@ TBatchOverall TBatchEngine::Overall() const {
     return BatchOverall(shares, std::max<qint64>(elapsed, 0));
 }
 
+qint64 EstimatedBatchBytes(const QList<TBatchJob>& jobs, const QHash<int, qint64>& planned) {
+    qint64 total = 0;
+    for (const TBatchJob& job : jobs)
+        if (job.Job.Status != TJobStatus::Skipped)
+            total += job.PredictedBytes > 0 ? job.PredictedBytes : planned.value(job.Job.Id);
+    return total;
+}
+
 TBatchQueue TBatchEngine::Queue() const {
     TBatchQueue queue;
     queue.WorkFolder = WorkFolder;

@@ -116,6 +116,8 @@ struct TBatchJob {
     QString AacEncoder;
     // What the user is told of the file besides its status (its quality value, its loudness).
     QStringList Notes;
+    // The output's size as a quality target's search predicts it; 0 until one has.
+    qint64 PredictedBytes = 0;
     // A quality target's search under way.
     std::optional<TQualitySearchPlan> SearchPlan;
     std::shared_ptr<TQualitySearch> Search;
@@ -288,6 +290,10 @@ private:
 // Runs a whole batch in a local event loop and returns its result: for the command-line tool and
 // the tests, never for the window.
 TBatchResult RunBatchToEnd(TBatchEngine& engine);
+
+// The outputs' size for the progress window: each job's prediction where its quality search made
+// one, else its size planned before the batch (`planned`, by job id).
+qint64 EstimatedBatchBytes(const QList<TBatchJob>& jobs, const QHash<int, qint64>& planned);
 
 // The status text a planned job shows before and after a clean run: "Done", "OK - Renamed",
 // "OK - Overwritten", "Skipped".

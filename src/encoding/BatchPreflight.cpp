@@ -65,6 +65,8 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
                             return cache ? cache->Find(path) : std::optional<TVideoFileInfo>();
                         });
     result.EstimatedBytes = TotalBytes(planned);
+    for (const TPlannedOutput& output : planned)
+        result.OutputBytes.append(output.Bytes);
     result.Shortages = SpaceShortages(planned);
     return result;
 }

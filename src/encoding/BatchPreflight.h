@@ -35,6 +35,7 @@ struct TBatchPreflight {
     QString Problem; // why the batch cannot start (a catalogue text made whole); empty: it can
     TEncoderList Encoders;           // the encoder's list, when it was asked
     qint64 EstimatedBytes = 0;       // all the outputs together
+    QList<qint64> OutputBytes;       // each checked row's output, in the rows' order
     QList<TSpaceShortage> Shortages; // where the outputs may not fit
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/CallRelay.h"
 #include "encoding/BatchDriver.h"
+#include "encoding/SizeEstimate.h"
 #include "execution/EncoderRun.h"
 #include "filelist/BatchProbe.h"
 #include "filelist/ProbeParser.h"
@@ -274,6 +275,16 @@ bool TBatchEngine::QualityScored(int index) {
     QFile::remove(QualitySamplesFile(plan));
     const QString note = job.Search->OutcomeText(Strings);
     job.Notes.append(note);
+    // The whole output as the samples predict its picture.
+    if (const qint64 video = job.Search->PredictedSize(); video > 0) {
+        TBuilderEnvironment environment = JobEnvironment(job);
+        environment.Warnings = nullptr;
+        const double seconds = PartSeconds(job.Job.Part, job.Info.DurationSeconds());
+        job.PredictedBytes = EstimateOutputBytesWithVideo(
+            *job.Job.Settings, job.Info,
+            TArgumentBuilder(*job.Job.Settings, job.Info, Strings, environment).Pieces(), video,
+            seconds);
+    }
     Q_EMIT JobLine(job.Job.Id, note);
     return true;
 }

@@ -179,6 +179,15 @@ qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInf
                                TArgumentBuilder(settings, input, strings, quiet).Pieces());
 }
 
+qint64 EstimateOutputBytesWithVideo(const TEncoderSettings& settings, const TVideoFileInfo& input,
+                                    const TArgumentPieces& pieces, qint64 videoBytes,
+                                    double seconds) {
+    if (seconds <= 0 || pieces.HasError())
+        return 0;
+    const double audio = AudioKbit(settings, input, pieces) * 1000 / 8 * seconds;
+    return qint64((double(videoBytes) + audio) * 1.02) + 32 * 1024;
+}
+
 qint64 TotalBytes(const QList<TPlannedOutput>& outputs) {
     qint64 total = 0;
     for (const TPlannedOutput& output : outputs)

@@ -18,6 +18,13 @@ qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInf
 qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInfo& input,
                            const TBuilderEnvironment& environment, const TAppStrings& strings);
 
+// The output of a part `seconds` long whose picture's size is known (a quality target's search
+// predicted it from its samples): that, the sound's rate of the command line, the container's
+// share.
+qint64 EstimateOutputBytesWithVideo(const TEncoderSettings& settings, const TVideoFileInfo& input,
+                                    const TArgumentPieces& pieces, qint64 videoBytes,
+                                    double seconds);
+
 // Where outputs go and how large they will be.
 struct TPlannedOutput {
     QString Folder;

@@ -2,6 +2,7 @@
 
 #include "core/AppParams.h"
 #include "core/CallRelay.h"
+#include "core/DisplayFormats.h"
 #include "core/Product.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
@@ -232,6 +233,13 @@ void TBatchController::JobStarted(int id) {
 
 void TBatchController::JobProgress(int id) {
     const TBatchJob& j = Engine->Job(id);
+    // A quality search has predicted the file's output: the estimate takes it.
+    if (j.PredictedBytes > 0 && PlannedBytes.contains(id) && !Predicted.contains(id)) {
+        Predicted.insert(id);
+        Progress.SetEstimate(FormatCatalogText(
+            Strings.Main.BatchEstimate,
+            GetFileSizeString(EstimatedBatchBytes(Engine->Jobs(), PlannedBytes))));
+    }
     if (Engine->SimultaneousConversions() > 1)
         Progress.SetJob(id, QFileInfo(j.Job.Input).fileName(), j.Percent, j.Display.Values.Speed);
     if (FollowedOver && id != Followed)

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -148,7 +149,11 @@ private:
     TSleepInhibitor* Awake;
     TDesktopNotifier* Notifier;
     std::unique_ptr<TLauncherEntry> Launcher;
-    QHash<int, int> JobRows;    // a job's id -> the list's row of its file
+    QHash<int, int> JobRows; // a job's id -> the list's row of its file
+    // The outputs' sizes planned before the batch, by job id, and the jobs whose quality search
+    // has predicted theirs since (the progress window's estimate follows them).
+    QHash<int, qint64> PlannedBytes;
+    QSet<int> Predicted;
     QString BatchFolder;        // where the outputs of the batch under way go; empty: a script
     bool CloseWhenOver = false; // the user closed the window during the batch
     bool SystemEnding = false;  // the system ends the program

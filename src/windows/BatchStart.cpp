@@ -155,8 +155,12 @@ bool TBatchController::Proceed(const TBatchRequest& request, const QList<int>& m
         return false;
     }
     JobRows.clear();
-    for (qsizetype i = 0; i < plan.Jobs.size(); ++i)
+    PlannedBytes.clear();
+    Predicted.clear();
+    for (qsizetype i = 0; i < plan.Jobs.size(); ++i) {
         JobRows.insert(plan.Jobs.at(i).Id, modelRows.value(i, -1));
+        PlannedBytes.insert(plan.Jobs.at(i).Id, found.OutputBytes.value(i));
+    }
     if (!script)
         return StartJobs(plan.Jobs, request.Options);
     CloseWhenOver = false;
