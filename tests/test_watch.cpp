@@ -43,6 +43,7 @@ TEST(WatchFolder, AFileIsReadyOnceItHasSettled) {
     QHash<QString, TWatchedFile> seen{{old, {100, now - 60000}}, {growing, {10, now}}};
     EXPECT_EQ(tracker.Look(seen, 0, now), QStringList{old});
     EXPECT_EQ(tracker.Waiting(), 1);
+    EXPECT_EQ(tracker.NextReadyInMs(1200), 3800);
     // It grows every second for eight seconds: never ready meanwhile.
     for (int second = 1; second <= 8; ++second) {
         seen[growing] = {10 + second * 10, now + second * 1000};
@@ -52,6 +53,7 @@ TEST(WatchFolder, AFileIsReadyOnceItHasSettled) {
     EXPECT_TRUE(tracker.Look(seen, 12999, now + 12999).isEmpty());
     EXPECT_EQ(tracker.Look(seen, 13000, now + 13000), QStringList{growing});
     EXPECT_TRUE(tracker.Look(seen, 20000, now + 20000).isEmpty());
+    EXPECT_EQ(tracker.NextReadyInMs(20000), -1);
     // Its time alone changes (touched, or copied again at the same size): ready again later.
     seen[growing].ModifiedMs += 1;
     EXPECT_TRUE(tracker.Look(seen, 21000, now + 21000).isEmpty());
@@ -61,6 +63,20 @@ TEST(WatchFolder, AFileIsReadyOnceItHasSettled) {
     EXPECT_TRUE(tracker.Look(seen, 27000, now + 27000).isEmpty());
     seen.insert(old, {100, now - 60000});
     EXPECT_EQ(tracker.Look(seen, 28000, now + 28000), QStringList{old});
+
+    // Written 1.5 s before a look: ready 5 s after that write. Grown with its old time kept:
+    // counted from the look before, when it was still the same.
+    TSettleTracker other(5000);
+    const QString file = u"/in/file.flv"_s;
+    QHash<QString, TWatchedFile> files{{file, {10, now}}};
+    EXPECT_TRUE(other.Look(files, 0, now).isEmpty());
+    files[file] = {20, now + 500};
+    EXPECT_TRUE(other.Look(files, 2000, now + 2000).isEmpty());
+    EXPECT_EQ(other.NextReadyInMs(2000), 3500);
+    EXPECT_EQ(other.Look(files, 5500, now + 5500), QStringList{file});
+    files[file] = {30, now + 500};
+    EXPECT_TRUE(other.Look(files, 7000, now + 7000).isEmpty());
+    EXPECT_EQ(other.Look(files, 10500, now + 10500), QStringList{file});
 }
 
 TEST(WatchFolder, ChoiceFollowsTheLastJobOfTheFile) {

@@ -70,10 +70,9 @@ public:
         connect(&Events, &QFileSystemWatcher::directoryChanged, this, [this] {
             // A burst of events gives one look.
             if (!Soon.isActive())
-                Soon.start();
+                Soon.start(200);
         });
         Soon.setSingleShot(true);
-        Soon.setInterval(200);
         connect(&Soon, &QTimer::timeout, this, &TWatcher::Look);
         // Network folders do not always send events: the folders are looked over anyway, and
         // a file waiting to settle is looked at again when it may have.
@@ -169,6 +168,10 @@ private:
             LookOverFolders(Config.Folders, Config.Recursive, LeftOut);
         const QStringList ready =
             Tracker.Look(seen, Clock.elapsed(), QDateTime::currentMSecsSinceEpoch());
+        // A file that may settle before the next look is looked at when it may.
+        if (const qint64 next = Tracker.NextReadyInMs(Clock.elapsed());
+            next >= 0 && next < Periodic.remainingTime())
+            Soon.start(int(next) + 10);
         if (ready.isEmpty())
             return;
         const QList<TJob> known = KnownJobs();

@@ -70,20 +70,23 @@ QStringList TSettleTracker::Look(const QHash<QString, TWatchedFile>& seen, qint6
         else
             it = States.erase(it); // gone (removed, or renamed away)
     }
+    // A file counts from its last write as its time tells, never from before it was last seen
+    // otherwise (a tool may keep an old time while it writes).
+    const auto written = [&](const TWatchedFile& file) {
+        return clockMs - std::max<qint64>(0, nowMs - file.ModifiedMs);
+    };
     for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
         auto state = States.find(it.key());
-        if (state == States.end()) {
-            // A file already settled when first seen counts from its own time.
-            const bool old = nowMs - it->ModifiedMs >= SettleMs;
-            state = States.insert(it.key(), {*it, old ? clockMs - SettleMs : clockMs, false});
-        } else if (!(state->File == *it)) {
-            *state = {*it, clockMs, false};
-        }
+        if (state == States.end())
+            state = States.insert(it.key(), {*it, written(*it), false});
+        else if (!(state->File == *it))
+            *state = {*it, std::max(LastLookMs.value_or(clockMs), written(*it)), false};
         if (!state->Ready && clockMs - state->SinceMs >= SettleMs) {
             state->Ready = true;
             ready.append(it.key());
         }
     }
+    LastLookMs = clockMs;
     ready.sort();
     return ready;
 }
@@ -91,6 +94,16 @@ QStringList TSettleTracker::Look(const QHash<QString, TWatchedFile>& seen, qint6
 int TSettleTracker::Waiting() const {
     return int(std::count_if(States.cbegin(), States.cend(),
                              [](const TState& state) { return !state.Ready; }));
+}
+
+qint64 TSettleTracker::NextReadyInMs(qint64 clockMs) const {
+    qint64 next = -1;
+    for (const TState& state : States)
+        if (!state.Ready) {
+            const qint64 in = std::max<qint64>(0, state.SinceMs + SettleMs - clockMs);
+            next = next < 0 ? in : std::min(next, in);
+        }
+    return next;
 }
 
 TWatchChoice WatchChoiceFor(const TJob* last, const TWatchedFile& now) {

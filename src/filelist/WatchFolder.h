@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Names a watcher passes over: hidden names (".name", as many copy tools write before a rename),
 // partial downloads (.part, .crdownload, .tmp, .partial, .download) and files of no type the
@@ -27,10 +28,11 @@ struct TWatchedFile {
 QHash<QString, TWatchedFile> LookOverFolders(const QStringList& folders, bool recursive,
                                              const QStringList& leftOut);
 
-// Follows the files from look to look. A file is ready once it has looked the same for the
-// settle time on the watcher's own clock; at the first look at it, also when its time is already
-// that far in the past (files that were there before the watcher started). Each file is ready
-// once until it changes.
+// Follows the files from look to look. A file is ready once it has stayed the same for the settle
+// time since its last write: as its time tells, but for a file that changed between two looks
+// never earlier than the first of them (a tool may keep an old time while it writes). A file
+// whose time is that far in the past when it is first seen (there before the watcher started, or
+// renamed into the folder whole) is ready at once. Each file is ready once until it changes.
 class TSettleTracker {
 public:
     explicit TSettleTracker(qint64 settleMs) : SettleMs(settleMs) {}
@@ -38,6 +40,9 @@ public:
     QStringList Look(const QHash<QString, TWatchedFile>& seen, qint64 clockMs, qint64 nowMs);
     // Files seen that are not ready yet.
     int Waiting() const;
+    // How long after `clockMs` the first file waiting may be ready, if it stays as it is; -1 when
+    // none waits.
+    qint64 NextReadyInMs(qint64 clockMs) const;
 
 private:
     struct TState {
@@ -47,6 +52,7 @@ private:
     };
     qint64 SettleMs;
     QHash<QString, TState> States;
+    std::optional<qint64> LastLookMs;
 };
 
 // What a watcher does with a ready file, given the newest job its queue holds for that input
