@@ -92,19 +92,18 @@ public:
                 o.insert(u"bytes"_s, double(QFileInfo(j.Job.Output).size()));
             Print(o);
         });
-        connect(&engine, &TBatchEngine::BatchFinished, this,
-                [this, &log](const TBatchResult& result) {
-                    Print({{u"event"_s, u"end"_s},
-                           {u"converted"_s, result.Converted},
-                           {u"skipped"_s, result.Skipped},
-                           {u"failed"_s, result.Failed},
-                           {u"aborted"_s, result.Aborted},
-                           {u"stoppedEarly"_s, result.StoppedEarly}});
-                    if (!result.ErrorLogCaption.isEmpty()) {
-                        Err() << result.ErrorLogCaption << ":\n" << log.Text().join(u'\n') << '\n';
-                        Err().flush();
-                    }
-                });
+        connect(&engine, &TBatchEngine::BatchFinished, this, [&log](const TBatchResult& result) {
+            Print({{u"event"_s, u"end"_s},
+                   {u"converted"_s, result.Converted},
+                   {u"skipped"_s, result.Skipped},
+                   {u"failed"_s, result.Failed},
+                   {u"aborted"_s, result.Aborted},
+                   {u"stoppedEarly"_s, result.StoppedEarly}});
+            if (!result.ErrorLogCaption.isEmpty()) {
+                Err() << result.ErrorLogCaption << ":\n" << log.Text().join(u'\n') << '\n';
+                Err().flush();
+            }
+        });
     }
 
 private:
