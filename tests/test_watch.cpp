@@ -165,14 +165,15 @@ TEST(Watch, TakesEachFileOnceWhenItHasSettledAndNeverAPartialOne) {
     WriteFile(in + u"/old.flv"_s, clip); // there before the watcher starts
     const QString queue = dir.Path(u"watch.json"_s);
     const QStringList args = {
-        u"watch"_s,   in,    u"--output-dir"_s, out,   u"--settle"_s, u"1"_s, u"--recursive"_s,
+        u"watch"_s,   in,    u"--output-dir"_s, out,   u"--settle"_s, u"2"_s, u"--recursive"_s,
         u"--queue"_s, queue, u"--jobs"_s,       u"2"_s};
     TTestProcess watcher;
     ASSERT_TRUE(watcher.Start(Cli, args));
     ASSERT_TRUE(
         watcher.WaitForOutput([](const QByteArray& o) { return o.contains("Watching"); }, 20000));
 
-    // Copied slowly into a subfolder: ten pieces, each written after the settle time's third.
+    // Copied slowly into a subfolder: ten pieces, 0.3 s apart (a busy machine may hold the writer
+    // back, never near the settle time).
     QFile slow(in + u"/sub/slow.flv"_s);
     ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
     for (qsizetype piece = 0; piece < 10; ++piece) {
@@ -188,7 +189,7 @@ TEST(Watch, TakesEachFileOnceWhenItHasSettledAndNeverAPartialOne) {
     WriteFile(in + u"/download.flv.part"_s, clip.left(clip.size() / 2));
     WriteFile(in + u"/.hidden.flv"_s, clip);
     WriteFile(in + u"/broken.flv"_s, "FLV but not really");
-    QThread::msleep(1500); // longer than the settle time: the partial file would be taken now
+    QThread::msleep(2500); // longer than the settle time: the partial file would be taken now
     ASSERT_TRUE(QFile::rename(in + u"/incoming.tmp"_s, in + u"/renamed.flv"_s));
     WriteFile(in + u"/download.flv.part"_s, clip);
     ASSERT_TRUE(QFile::rename(in + u"/download.flv.part"_s, in + u"/download.flv"_s));
@@ -198,7 +199,7 @@ TEST(Watch, TakesEachFileOnceWhenItHasSettledAndNeverAPartialOne) {
                o.contains("broken.flv: Error");
     };
     ASSERT_TRUE(watcher.WaitForOutput(allDone, 60000)) << watcher.Out().toStdString();
-    QThread::msleep(2500); // time for anything taken twice, or an output taken as an input
+    QThread::msleep(3000); // time for anything taken twice, or an output taken as an input
     ::kill(watcher.Pid(), SIGTERM);
     ASSERT_TRUE(watcher.WaitForFinished(20000));
     EXPECT_EQ(watcher.ExitCode(), 0) << watcher.Err().toStdString();
@@ -227,7 +228,7 @@ TEST(Watch, TakesEachFileOnceWhenItHasSettledAndNeverAPartialOne) {
     ASSERT_TRUE(again.Start(Cli, args));
     ASSERT_TRUE(
         again.WaitForOutput([](const QByteArray& o) { return o.contains("Watching"); }, 20000));
-    QThread::msleep(3000);
+    QThread::msleep(3500);
     EXPECT_FALSE(again.Out().contains(": Done")) << again.Out().toStdString();
     EXPECT_FALSE(again.Out().contains(": Error")) << again.Out().toStdString();
     WriteFile(in + u"/broken.flv"_s, clip);
