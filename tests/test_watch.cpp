@@ -302,3 +302,27 @@ TEST(Watch, UsageMistakesAreToldBeforeAnythingIsWatched) {
         EXPECT_TRUE(r.Err.contains(QString::fromUtf8(c.Says))) << r.Err.toStdString();
     }
 }
+
+TEST(WatchFolder, TheLookLeavesOutHiddenFoldersAndTheOutputs) {
+    TScratchDir dir;
+    const QString in = dir.Path(u"in"_s);
+    for (const char* folder : {"/sub/deeper", "/.hidden", "/out/nested"})
+        ASSERT_TRUE(QDir().mkpath(in + QString::fromUtf8(folder)));
+    for (const char* file : {"/a.flv", "/notes.txt", "/sub/b.mp4", "/sub/deeper/c.mkv",
+                             "/.hidden/d.flv", "/out/e.avi", "/out/nested/f.avi"})
+        WriteFile(in + QString::fromUtf8(file), "x");
+    const auto names = [&](const QStringList& paths) {
+        QStringList relative;
+        for (const QString& path : paths)
+            relative.append(path.mid(in.size()));
+        relative.sort();
+        return relative.join(u' ');
+    };
+    QStringList looked;
+    EXPECT_EQ(names(LookOverFolders({in}, true, {in + u"/out"_s}, &looked).keys()),
+              u"/a.flv /sub/b.mp4 /sub/deeper/c.mkv"_s);
+    EXPECT_EQ(names(looked), u" /sub /sub/deeper"_s);
+    looked.clear();
+    EXPECT_EQ(names(LookOverFolders({in}, false, {in + u"/out"_s}, &looked).keys()), u"/a.flv"_s);
+    EXPECT_EQ(names(looked), u""_s);
+}

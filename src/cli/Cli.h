@@ -70,6 +70,8 @@ enum class TProgressForm { Text, Json, FileLines };
 bool ProgressFormFromOptions(const QCommandLineParser& parser, const QString& command,
                              TProgressForm& form);
 void AddProgressOption(QCommandLineParser& parser);
+// The local time at the start of a log line: "2026-12-13 21:25:07".
+QString LogStamp();
 // The terminal as the batch's window, for as long as the engine lives; with `signals`, Ctrl+C and
 // the system's end abort the batch and Ctrl+Z pauses it.
 void ShowBatchOnTerminal(TBatchEngine& engine, const TErrorLog& log, TProgressForm form,

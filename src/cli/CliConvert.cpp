@@ -143,7 +143,7 @@ public:
             // A failure says why in the same line.
             const TBatchJob& j = Engine.Job(id);
             if (Form == TProgressForm::FileLines)
-                Out() << QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss "_s);
+                Out() << LogStamp() << ' ';
             Out() << j.Job.Input << ": " << status
                   << (j.Job.Reason.isEmpty() ? QString() : u": "_s + TerminalText(j.Job.Reason))
                   << '\n';
@@ -491,6 +491,10 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
 }
 
 } // namespace
+
+QString LogStamp() {
+    return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
 
 void ShowBatchOnTerminal(TBatchEngine& engine, const TErrorLog& log, TProgressForm form,
                          bool signals) {

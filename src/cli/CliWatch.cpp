@@ -20,7 +20,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -55,10 +54,6 @@ QString DefaultWatchQueue(const QStringList& folders, const QString& outDir) {
     if (base.isEmpty())
         base = QDir::homePath() + u"/.local/share"_s;
     return base + u"/zorvane/watch-"_s + hash + u".json"_s;
-}
-
-QString Stamp() {
-    return QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
 }
 
 class TWatcher : public QObject {
@@ -101,7 +96,7 @@ public:
             Err() << "zorvane-cli watch: cannot make the folder of " << Config.QueueFile << '\n';
             return false;
         }
-        Out() << Stamp() << " Watching " << Config.Folders.join(u", "_s) << " into "
+        Out() << LogStamp() << " Watching " << Config.Folders.join(u", "_s) << " into "
               << Config.Batch.Options.OutDir << " (queue " << Config.QueueFile << ")\n";
         Out().flush();
         // Files a stopped watcher left unfinished go first.
@@ -133,7 +128,7 @@ private:
         Stopping = true;
         Periodic.stop();
         Soon.stop();
-        Out() << Stamp() << " Stopping"
+        Out() << LogStamp() << " Stopping"
               << (Engine ? " (the files under way go on at the next start)" : "") << '\n';
         Out().flush();
         if (!Engine || !Engine->Abort(TStopCause::System))
@@ -146,26 +141,14 @@ private:
     void Look() {
         if (Stopping)
             return;
+        QStringList folders;
+        const QHash<QString, TWatchedFile> seen =
+            LookOverFolders(Config.Folders, Config.Recursive, LeftOut, &folders);
         // New subfolders are watched as they appear.
-        QStringList folders = Config.Folders;
-        if (Config.Recursive)
-            for (const QString& folder : Config.Folders) {
-                QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                QDirIterator::Subdirectories);
-                while (it.hasNext()) {
-                    const QString sub = it.next();
-                    if (!sub.contains(u"/."_s) && !sub.startsWith(LeftOut.first() + u'/') &&
-                        sub != LeftOut.first())
-                        folders.append(sub);
-                }
-            }
         const QStringList watched = Events.directories();
         for (const QString& folder : folders)
             if (!watched.contains(folder))
                 Events.addPath(folder);
-
-        const QHash<QString, TWatchedFile> seen =
-            LookOverFolders(Config.Folders, Config.Recursive, LeftOut);
         const QStringList ready =
             Tracker.Look(seen, Clock.elapsed(), QDateTime::currentMSecsSinceEpoch());
         // A file that may settle before the next look is looked at when it may.
@@ -197,7 +180,7 @@ private:
         const TBatchPlan plan = PlanBatch(rows, Config.Settings, Config.Batch.Options, Strings,
                                           TNaming::Reserve, others);
         if (!plan.Problem.isEmpty()) {
-            Err() << Stamp() << ' ' << TerminalText(plan.Problem) << '\n';
+            Err() << LogStamp() << ' ' << TerminalText(plan.Problem) << '\n';
             Err().flush();
             return;
         }

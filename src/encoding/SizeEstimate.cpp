@@ -159,6 +159,11 @@ QString ExistingFolder(const QString& folder) {
     return path;
 }
 
+// The container's share: its index and headers, a few per cent at these rates.
+qint64 WithContainer(double streamBytes) {
+    return qint64(streamBytes * 1.02) + 32 * 1024;
+}
+
 } // namespace
 
 qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInfo& input,
@@ -167,8 +172,7 @@ qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInf
     if (seconds <= 0 || pieces.HasError())
         return 0;
     const double kbit = VideoKbit(input, pieces, seconds) + AudioKbit(settings, input, pieces);
-    // The container's share: its index and headers, a few per cent at these rates.
-    return qint64(kbit * 1000 / 8 * seconds * 1.02) + 32 * 1024;
+    return WithContainer(kbit * 1000 / 8 * seconds);
 }
 
 qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInfo& input,
@@ -185,7 +189,7 @@ qint64 EstimateOutputBytesWithVideo(const TEncoderSettings& settings, const TVid
     if (seconds <= 0 || pieces.HasError())
         return 0;
     const double audio = AudioKbit(settings, input, pieces) * 1000 / 8 * seconds;
-    return qint64((double(videoBytes) + audio) * 1.02) + 32 * 1024;
+    return WithContainer(double(videoBytes) + audio);
 }
 
 qint64 TotalBytes(const QList<TPlannedOutput>& outputs) {

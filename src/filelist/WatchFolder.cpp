@@ -29,7 +29,7 @@ bool Within(const QString& path, const QStringList& folders) {
 } // namespace
 
 QHash<QString, TWatchedFile> LookOverFolders(const QStringList& folders, bool recursive,
-                                             const QStringList& leftOut) {
+                                             const QStringList& leftOut, QStringList* looked) {
     QStringList out;
     for (const QString& folder : leftOut)
         out.append(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
@@ -38,6 +38,8 @@ QHash<QString, TWatchedFile> LookOverFolders(const QStringList& folders, bool re
         const QString root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         if (Within(root, out))
             continue;
+        if (looked != nullptr)
+            looked->append(root);
         // Hidden folders are passed over as hidden files are; links are not followed, so a
         // link to a folder above cannot make the look endless.
         QDirIterator it(root, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
@@ -56,7 +58,7 @@ QHash<QString, TWatchedFile> LookOverFolders(const QStringList& folders, bool re
             seen.insert(path, {info.size(), info.lastModified().toMSecsSinceEpoch()});
         }
         if (!subfolders.isEmpty())
-            seen.insert(LookOverFolders(subfolders, true, out));
+            seen.insert(LookOverFolders(subfolders, true, out, looked));
     }
     return seen;
 }

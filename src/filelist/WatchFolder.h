@@ -24,9 +24,11 @@ struct TWatchedFile {
 };
 
 // Every file in the folders worth a watcher's look, by absolute path: subfolders when asked,
-// never what lies in or under a folder left out (the outputs' folder).
+// never what lies in or under a folder left out (the outputs' folder) nor in a hidden folder.
+// `looked`, when given, gets every folder looked over (to be watched for events).
 QHash<QString, TWatchedFile> LookOverFolders(const QStringList& folders, bool recursive,
-                                             const QStringList& leftOut);
+                                             const QStringList& leftOut,
+                                             QStringList* looked = nullptr);
 
 // Follows the files from look to look. A file is ready once it has stayed the same for the settle
 // time since its last write: as its time tells, but for a file that changed between two looks
