@@ -2,6 +2,7 @@
 
 #include "core/AppParams.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -419,17 +420,41 @@ QString SystemMediaInfo() {
     return GetMediaInfoDll(params);
 }
 
+// Each test is a process of its own under ctest: the files are made once for all the processes of
+// a build tree, in a folder named by the recipe and the encoder that made them, and written under a
+// name of their own and renamed, so that no process reads a file another is still writing.
 QString MediaFile(const QString& name) {
-    static QTemporaryDir folder;
+    static QTemporaryDir scratch; // what a recipe writes beside its file
     static QHash<QString, QString> made;
     if (const auto it = made.constFind(name); it != made.cend())
         return it.value();
-    const QStringList recipe = MediaRecipe(name, folder.path());
+    const QStringList recipe = MediaRecipe(name, scratch.path());
     EXPECT_FALSE(recipe.isEmpty()) << "no recipe for " << name.toStdString();
-    const QString path = folder.filePath(name);
-    const TProcessResult r = RunProgram(SystemFFmpeg(), QStringList{u"-v"_s, u"error"_s, u"-y"_s} +
-                                                            recipe + QStringList{path});
-    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    const QFileInfo ffmpeg(SystemFFmpeg());
+    const QString key =
+        QStringList(recipe).replaceInStrings(scratch.path(), u"<scratch>"_s).join(u'\n') + u'\n' +
+        ffmpeg.canonicalFilePath() + u' ' + QString::number(ffmpeg.size()) + u' ' +
+        QString::number(ffmpeg.lastModified().toMSecsSinceEpoch());
+    const QString folder =
+        QStringLiteral(ZORVANE_TEST_MEDIA_DIR "/") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString path = folder + u'/' + name;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(folder);
+        // The same ending: the encoder takes the container from it.
+        const QString partial = folder + u"/.%1-"_s.arg(::getpid()) + name;
+        const TProcessResult r =
+            RunProgram(SystemFFmpeg(),
+                       QStringList{u"-v"_s, u"error"_s, u"-y"_s} + recipe + QStringList{partial});
+        EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+        if (r.ExitCode == 0) {
+            EXPECT_EQ(::rename(QFile::encodeName(partial).constData(),
+                               QFile::encodeName(path).constData()),
+                      0)
+                << path.toStdString();
+        }
+    }
     made.insert(name, path);
     return path;
 }

@@ -58,21 +58,33 @@ int FramesOutOfPlace(const QString& output, const QString& source, const TScratc
     return same.isEmpty() ? -1 : wrong;
 }
 
+// Small frames: what is checked is which frame lands where, which needs no size.
+const QString FrameSize = u"160x120"_s;
+
 QString Source(const TScratchDir& dir, int seconds) {
     const QString path = dir.Path(u"source.mp4"_s);
-    RunProgram(
-        SystemFFmpeg(),
-        {u"-v"_s,       u"error"_s,
-         u"-f"_s,       u"lavfi"_s,
-         u"-i"_s,       u"testsrc=size=320x240:rate=25:duration=%1,rotate=a=t*3"_s.arg(seconds),
-         u"-f"_s,       u"lavfi"_s,
-         u"-i"_s,       u"sine=duration=%1"_s.arg(seconds),
-         u"-c:v"_s,     u"libx264"_s,
-         u"-preset"_s,  u"ultrafast"_s,
-         u"-g"_s,       u"50"_s,
-         u"-pix_fmt"_s, u"yuv420p"_s,
-         u"-c:a"_s,     u"aac"_s,
-         path});
+    RunProgram(SystemFFmpeg(),
+               {u"-v"_s,
+                u"error"_s,
+                u"-f"_s,
+                u"lavfi"_s,
+                u"-i"_s,
+                u"testsrc=size=%1:rate=25:duration=%2,rotate=a=t*3"_s.arg(FrameSize).arg(seconds),
+                u"-f"_s,
+                u"lavfi"_s,
+                u"-i"_s,
+                u"sine=duration=%1"_s.arg(seconds),
+                u"-c:v"_s,
+                u"libx264"_s,
+                u"-preset"_s,
+                u"ultrafast"_s,
+                u"-g"_s,
+                u"50"_s,
+                u"-pix_fmt"_s,
+                u"yuv420p"_s,
+                u"-c:a"_s,
+                u"aac"_s,
+                path});
     return path;
 }
 
@@ -190,7 +202,7 @@ TEST(Split, AResumedSplitJobKeepsItsFinishedPieces) {
         const QString pieces = work + u"/pieces-1"_s;
         ASSERT_TRUE(QFileInfo(pieces).isDir()) << ReadFile(queue).toStdString();
         RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                    u"color=c=red:size=320x240:rate=25"_s, u"-frames:v"_s,
+                                    u"color=c=red:size=%1:rate=25"_s.arg(FrameSize), u"-frames:v"_s,
                                     QString::number(redFrames), u"-c:v"_s, u"libx264"_s,
                                     u"-pix_fmt"_s, u"yuv420p"_s, pieces + u"/piece-0-300.mkv"_s});
 
@@ -210,8 +222,8 @@ TEST(Split, AResumedSplitJobKeepsItsFinishedPieces) {
         // Against a red picture: the kept piece is red, the one encoded again is not.
         const QString red = dir.Path(u"red.mkv"_s);
         RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                    u"color=c=red:size=320x240:rate=25"_s, u"-frames:v"_s, u"600"_s,
-                                    u"-c:v"_s, u"ffv1"_s, red});
+                                    u"color=c=red:size=%1:rate=25"_s.arg(FrameSize), u"-frames:v"_s,
+                                    u"600"_s, u"-c:v"_s, u"ffv1"_s, red});
         const QList<double> psnr = FramePsnr(output, red, 0, dir);
         ASSERT_EQ(psnr.size(), 600);
         EXPECT_GT(psnr.at(10), 30);
