@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_app_params {
+
 namespace {
 
 const QString FFmpegVersionFile =
@@ -198,3 +200,5 @@ TEST(AppParams, FFmpegNotFoundText) {
     EXPECT_TRUE(text.endsWith(QStringLiteral("latest version of Zorvane from ") +
                               QString::fromUtf16(HomePageUrl) + u'.'));
 }
+
+} // namespace test_app_params

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace test_app_strings {
+
 namespace {
 
 // Every entry by its full name, plus the two keyless close captions and the language name.
@@ -186,3 +188,5 @@ TEST(FormatCatalogText, ExpandsEscapesAndPlaceholders) {
                                 QStringLiteral("B")),
               u"100%s.flv / B");
 }
+
+} // namespace test_app_strings

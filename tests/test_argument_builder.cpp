@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_argument_builder {
+
 namespace {
 
 class TCollectedWarnings : public IWarningSink {
@@ -883,3 +885,5 @@ TEST_F(ArgumentBuilderTest, ATurnedPictureIsCutAndSizedUpright) {
     Info.Rotation = 0;
     EXPECT_EQ(CopyRotationWarning(S, Info, Strings), QString());
 }
+
+} // namespace test_argument_builder

@@ -25,6 +25,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_batch_driver {
+
 namespace {
 
 // What a batch reported through its signals.
@@ -1285,3 +1287,5 @@ TEST_F(BatchTest, APartTheFileDoesNotHoldFailsOnlyItsFile) {
     EXPECT_FALSE(QFileInfo::exists(Dir.Path(u"a.avi"_s)));
     EXPECT_NEAR(MediaDuration(Dir.Path(u"b.avi"_s)), 1.5, 0.1);
 }
+
+} // namespace test_batch_driver

@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_batch_queue {
+
 namespace {
 
 class QueueTest : public ::testing::Test {
@@ -247,3 +249,5 @@ TEST_F(QueueTest, TheResumeQuestionNamesTheFiles) {
     EXPECT_FALSE(text.contains(u"file12.flv"_s));
     EXPECT_TRUE(text.contains(u"(+1)"_s));
 }
+
+} // namespace test_batch_queue

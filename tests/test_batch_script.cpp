@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_batch_script {
+
 TEST(BatchScript, BatLayout) {
     TBatchScript bat(TScriptKind::Bat);
     bat.Begin(u"/usr/bin/ffmpeg"_s);
@@ -93,3 +95,5 @@ TEST(BatchDriverHelpers, UniqueFileNamesAndLogCleanup) {
     ClearLogs(QString()); // nothing named, nothing removed
     EXPECT_TRUE(QFileInfo::exists(clip));
 }
+
+} // namespace test_batch_script

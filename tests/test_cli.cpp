@@ -19,6 +19,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_cli {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -802,3 +804,5 @@ TEST(Completion, KnowsEveryTypeTheProgramReads) {
     program.sort();
     EXPECT_EQ(types, program);
 }
+
+} // namespace test_cli

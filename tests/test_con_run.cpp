@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_con_run {
+
 namespace {
 
 const QString Child = QStringLiteral(ZORVANE_TEST_CHILD);
@@ -256,3 +258,5 @@ TEST(EncoderRun, ChildThatCannotStartRaisesTheSystemError) {
     EXPECT_THROW(run.Start(dir.Path(u"missing"_s), u"-i x"_s, {}), EOSError);
     EXPECT_FALSE(run.Running());
 }
+
+} // namespace test_con_run

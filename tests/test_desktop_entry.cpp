@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_desktop_entry {
+
 namespace {
 
 // The program a desktop starts for an Exec value, as the desktop-entry rules read it: the string
@@ -83,3 +85,5 @@ TEST(DesktopEntry, StartsTheProgramFromAnyFolderAndIsWrittenOnce) {
     EXPECT_EQ(ReadFile(entry), "mine");
     EXPECT_EQ(CreateDesktopShortcut({}, program, {}, {}), TShortcutResult::NoDesktopFolder);
 }
+
+} // namespace test_desktop_entry

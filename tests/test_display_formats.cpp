@@ -4,6 +4,8 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+namespace test_display_formats {
+
 TEST(DisplayFormats, IntToStrGrouped) {
     const struct {
         qint32 Value;
@@ -67,3 +69,5 @@ TEST(DisplayFormats, MsToTimeStr) {
         EXPECT_EQ(MsToTimeStr(c.Ms, false), QString::fromUtf8(c.WithMs)) << c.Ms;
     }
 }
+
+} // namespace test_display_formats

@@ -5,6 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_encoder_settings {
+
 namespace {
 
 struct TRules {
@@ -104,3 +106,5 @@ TEST(EncoderSettings, EnablementRules) {
     s.Mpg.DoNotCopyVideo = true;
     EXPECT_EQ(Rules(s), (TRules{true, false, false, false, false, true}));
 }
+
+} // namespace test_encoder_settings

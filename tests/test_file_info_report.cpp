@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_file_info_report {
+
 namespace {
 
 // The CRC-32 that gzip records for the file, as a second opinion.
@@ -142,3 +144,5 @@ TEST(FileInfoReport, DataStreamRows) {
     EXPECT_EQ(rows[1].Stream, u"");
     EXPECT_EQ(rows[1].Details, u"Stream #0.1 without a second colon");
 }
+
+} // namespace test_file_info_report

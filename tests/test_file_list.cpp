@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_file_list {
+
 TEST(FileList, ExtensionTable) {
     EXPECT_EQ(SupportedExtensions().size(), 77);
     for (const char* name : {"clip.MKV", "clip.flv", "a.b.dvr-ms", "x.TRUE-HD", "/d/e.Mp4"})
@@ -295,3 +297,5 @@ TEST(BatchProbe, SplitsRecordedOutput) {
     EXPECT_EQ(perInput.at(2).last(), u"bad.mkv: Invalid data found when processing input");
     EXPECT_TRUE(perInput.at(3).isEmpty());
 }
+
+} // namespace test_file_list

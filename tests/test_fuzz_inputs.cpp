@@ -4,6 +4,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace test_fuzz_inputs {
+
 // The fuzzers' seeds and every input a fuzzer ever crashed on, through the same readers: a crash
 // that was fixed stays fixed. The fuzz folders name each target's corpus and kept crashes.
 TEST(FuzzInputs, SeedsAndKeptCrashesRunClean) {
@@ -27,3 +29,5 @@ TEST(FuzzInputs, SeedsAndKeptCrashesRunClean) {
         EXPECT_GT(seeds, 0) << name.toStdString() << " has no seeds";
     }
 }
+
+} // namespace test_fuzz_inputs

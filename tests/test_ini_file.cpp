@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace test_ini_file {
+
 namespace {
 
 const QString Main = QStringLiteral("MAIN");
@@ -215,3 +217,5 @@ TEST_F(IniFileTest, OversizedFileIsReadInPartAndNeverRewritten) {
     EXPECT_FALSE(ini.Save(&error));
     EXPECT_EQ(QFileInfo(path).size(), MaxTextFileBytes + 1024);
 }
+
+} // namespace test_ini_file

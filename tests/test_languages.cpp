@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_languages {
+
 namespace {
 
 QByteArray LanguageFile(const char* english, const char* native, const QByteArray& rest = {}) {
@@ -142,3 +144,5 @@ TEST(Languages, ShippedFilesAreComplete) {
         EXPECT_FALSE(file.ReadString(u"INFO"_s, u"LangName_Native"_s, {}).isEmpty());
     }
 }
+
+} // namespace test_languages

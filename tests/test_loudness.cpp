@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_loudness {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -167,3 +169,5 @@ TEST(Loudness, ASilentSoundGetsNoGainAndAVideoIsMeasuredFirst) {
     EXPECT_NEAR(Ebur128(output).Integrated, -23, 1.0);
     EXPECT_NEAR(MediaDuration(output), 4.0, 0.1);
 }
+
+} // namespace test_loudness

@@ -26,6 +26,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_media_analysis {
+
 namespace {
 
 TVideoFileInfo Analyse(const QString& file, const TProbeOptions& options = {}) {
@@ -534,3 +536,5 @@ TEST(AnalysisScheduler, FilesComeBackOnceAnalysedAtTheirDepth) {
         EXPECT_EQ(batch.front() < 6, batch.back() < 6);
     AppParams = saved;
 }
+
+} // namespace test_media_analysis

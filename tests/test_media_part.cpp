@@ -14,6 +14,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_media_part {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -410,3 +412,5 @@ TEST(MediaPart, ACopyCutStartsAtTheKeyFrameAndHidesNothing) {
     EXPECT_FALSE(whole.Err.contains(u"key frame"_s));
     EXPECT_EQ(FrameCount(dir.Path(u"whole/gop.mkv"_s)), 200);
 }
+
+} // namespace test_media_part

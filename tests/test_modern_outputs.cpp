@@ -9,6 +9,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_modern_outputs {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -114,3 +116,5 @@ TEST(ModernOutputs, H264IsSmallerThanXvidAtEqualOrBetterQuality) {
     EXPECT_LT(mp4Bytes, aviBytes);
     EXPECT_GE(mp4Psnr, aviPsnr);
 }
+
+} // namespace test_modern_outputs

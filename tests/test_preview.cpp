@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_preview {
+
 namespace {
 
 // Encoder messages around a PNG, as one stream (the frame of a real run).
@@ -165,3 +167,5 @@ TEST(Preview, SubtitlesDrawnInShowAtTheirTime) {
         EXPECT_EQ(plain.Png == drawn.Png, moment < 3) << moment;
     }
 }
+
+} // namespace test_preview

@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_probe_parser {
+
 namespace {
 
 // Output of the installed encoder describing a file, recorded as it came.
@@ -245,3 +247,5 @@ TEST(ProbeParser, DerivedVideoStreamSize) {
     DeriveVideoStreamSize(two);
     EXPECT_EQ(two.VideoStreams[0].StreamSize, 0);
 }
+
+} // namespace test_probe_parser

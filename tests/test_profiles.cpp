@@ -11,6 +11,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_profiles {
+
 namespace {
 
 class ProfilesTest : public ::testing::Test {
@@ -490,3 +492,5 @@ TEST(Profiles, UserProfilesComeBeforeAndHideShippedOnes) {
     EXPECT_EQ(GetProfiles(shipped, {}, shipped + u"/"_s).size(), 2);
     EXPECT_EQ(GetProfiles(dir.Path(u"none"_s), {}, shipped).size(), 2);
 }
+
+} // namespace test_profiles

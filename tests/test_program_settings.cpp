@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+namespace test_program_settings {
+
 namespace {
 
 const QSize Screen(1920, 1080);
@@ -344,3 +346,5 @@ TEST(Startup, InstalledProgramReadsSharedFilesAndWritesOnlyInTheUserFolder) {
     EXPECT_EQ(params.ffmpeg, prefix + QStringLiteral("/lib/x/ffmpeg"));
     qputenv("XDG_CONFIG_HOME", previous);
 }
+
+} // namespace test_program_settings

@@ -10,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_progress_monitor {
+
 namespace {
 
 const QString ProgressLine =
@@ -215,3 +217,5 @@ TEST(ProgressMonitor, TheLoudnessMeasuredFirstIsSaid) {
     EXPECT_TRUE(html.contains(QStringLiteral("81.6"))) << html.toStdString();
     EXPECT_FALSE(html.contains(strings.Progress.Conversion_Frame)) << html.toStdString();
 }
+
+} // namespace test_progress_monitor

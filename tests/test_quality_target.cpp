@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_quality_target {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -212,3 +214,5 @@ TEST(QualityTarget, TheBatchEstimateTakesEachPrediction) {
     jobs[3].PredictedBytes = 42;
     EXPECT_EQ(EstimatedBatchBytes(jobs, planned), 1000 + 500 + 42);
 }
+
+} // namespace test_quality_target

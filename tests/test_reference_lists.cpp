@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_reference_lists {
+
 namespace {
 
 class ReferenceListsTest : public ::testing::Test {
@@ -61,3 +63,5 @@ TEST(ReferenceLists, ShippedFilesLoad) {
     for (const QString& entry : sizes)
         EXPECT_FALSE(entry.startsWith(QStringLiteral("//")));
 }
+
+} // namespace test_reference_lists

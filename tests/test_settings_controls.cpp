@@ -7,6 +7,8 @@
 #include <QHash>
 #include <gtest/gtest.h>
 
+namespace test_settings_controls {
+
 namespace {
 
 // The enabled states by the controls' names, as the cases below name them.
@@ -335,3 +337,5 @@ TEST(ListItemColors, ReadableOnADarkPalette) {
     EXPECT_EQ(ForPalette(hd, true).Background, hd.Background);
     EXPECT_GE(ContrastRatio(ForPalette(hd, true).Text, hd.Background), 4.5);
 }
+
+} // namespace test_settings_controls

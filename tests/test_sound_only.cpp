@@ -8,6 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_sound_only {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -187,3 +189,5 @@ TEST(AudioCopy, AVolumeWithACopiedSoundConvertsUnfiltered) {
                   SoundPacketsMd5(source));
     }
 }
+
+} // namespace test_sound_only

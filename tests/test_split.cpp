@@ -12,6 +12,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_split {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -231,3 +233,5 @@ TEST(Split, AResumedSplitJobKeepsItsFinishedPieces) {
         EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 }
+
+} // namespace test_split

@@ -7,6 +7,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_tools_info {
+
 namespace {
 
 // A small PE image: DOS header, signature at `at`, file header, optional header of its kind.
@@ -210,3 +212,5 @@ TEST(ToolsInfo, VersionResourceOfAPeImage) {
     EXPECT_TRUE(ParseVersionInfo(shortBlock).isEmpty());
     EXPECT_TRUE(ParseVersionInfo(RandomBytes(4096, 5)).isEmpty());
 }
+
+} // namespace test_tools_info

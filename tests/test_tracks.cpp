@@ -13,6 +13,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_tracks {
+
 namespace {
 
 const QString Cli = QStringLiteral(ZORVANE_CLI);
@@ -278,3 +280,5 @@ TEST(Tracks, SubtitlesBurnedIntoThePicture) {
         EXPECT_LT(under, clear - 5);
     }
 }
+
+} // namespace test_tracks

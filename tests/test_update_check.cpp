@@ -5,6 +5,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_update_check {
+
 TEST(UpdateCheck, VersionsCompareAsNumbers) {
     const struct {
         const char* A;
@@ -41,3 +43,5 @@ TEST(UpdateCheck, AnswersAndTheirOutcomes) {
     EXPECT_EQ(EvaluateUpdateAnswer(RandomBytes(10 * 1024 * 1024, 3), running).Outcome,
               TUpdateOutcome::CannotCheck);
 }
+
+} // namespace test_update_check

@@ -18,6 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
+namespace test_watch {
+
 TEST(WatchFolder, PassesOverHiddenPartialAndForeignFiles) {
     const std::pair<const char*, bool> cases[] = {{"/in/film.flv", false},
                                                   {"/in/Film.MP4", false},
@@ -326,3 +328,5 @@ TEST(WatchFolder, TheLookLeavesOutHiddenFoldersAndTheOutputs) {
     EXPECT_EQ(names(LookOverFolders({in}, false, {in + u"/out"_s}, &looked).keys()), u"/a.flv"_s);
     EXPECT_EQ(names(looked), u""_s);
 }
+
+} // namespace test_watch
