@@ -2,8 +2,10 @@
 #include "WindowTestSupport.h"
 #include "core/AppParams.h"
 #include "core/IniFile.h"
+#include "encoding/EncoderSettingsModel.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/FileList.h"
+#include "localisation/AppStrings.h"
 #include "windows/FormMain.h"
 #include "windows/Widgets.h"
 #include "windows/dialogs/FormCmdLine.h"
@@ -19,7 +21,9 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -390,6 +394,49 @@ TEST_F(FileListWindowTest, CommandPreviewFollowsTheSelectedRow) {
     EXPECT_TRUE(preview->Text().endsWith(u"<output_file>"_s));
     if (const QString shots = qEnvironmentVariable("ZORVANE_SCREENSHOT_DIR"); !shots.isEmpty())
         preview->grab().save(shots + u"/command-preview.png"_s);
+    Form->Action(u"actShowCmdLine"_s)->trigger();
+    EXPECT_FALSE(preview->isVisible());
+}
+
+// With a quality target the line first shows the first guess, said to be one, then the value the
+// search found for the selected file, after the search's outcome; another file is searched anew.
+TEST_F(FileListWindowTest, CommandPreviewShowsTheQualityFoundForTheFile) {
+    const QString a = CopyMedia(u"clip.mp4"_s, u"q/first.mp4"_s);
+    const QString b = CopyMedia(u"detail.flv"_s, u"q/second.flv"_s);
+    List()->AddFiles({a, b});
+    WaitIdle();
+    Form->findChild<QTabWidget*>(u"pcVideoFormat"_s)->setCurrentIndex(2);      // MP4
+    Form->findChild<QComboBox*>(u"cbModernRateControl"_s)->setCurrentIndex(2); // quality target
+    ASSERT_TRUE(Form->SettingsModel().Current().Modern.TargetQuality);
+    List()->View()->selectRow(0);
+    Form->Action(u"actShowCmdLine"_s)->trigger();
+    auto* preview = Form->findChild<TFormCmdLine*>();
+    ASSERT_TRUE(preview);
+    const TAppStrings strings;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return preview->Text().startsWith(strings.Main.QualitySearching); }, 20000))
+        << preview->Text().toStdString();
+    EXPECT_TRUE(preview->Text().contains(u" -crf "_s));
+    // The outcome names the value the line carries.
+    static const QRegularExpression found(u"^Quality target SSIM [0-9.]+: CRF (\\d+)"_s);
+    const auto searched = [&](const QString& file) {
+        QRegularExpressionMatch m;
+        const bool done = QTest::qWaitFor(
+            [&] {
+                m = found.match(preview->Text());
+                return m.hasMatch() && preview->Text().contains(file);
+            },
+            60000);
+        EXPECT_TRUE(done) << preview->Text().toStdString();
+        return done && preview->Text().contains(u" -crf "_s + m.captured(1) + u' ');
+    };
+    EXPECT_TRUE(searched(a)) << preview->Text().toStdString();
+    List()->View()->selectRow(1);
+    EXPECT_TRUE(searched(b)) << preview->Text().toStdString();
+    // Hidden in a search: nothing is left running.
+    List()->View()->selectRow(0);
+    Form->Action(u"actShowCmdLine"_s)->trigger();
+    Form->Action(u"actShowCmdLine"_s)->trigger();
     Form->Action(u"actShowCmdLine"_s)->trigger();
     EXPECT_FALSE(preview->isVisible());
 }

@@ -74,7 +74,8 @@ QString JoinsFileFor(const QString& jobFile) {
 }
 
 TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVideoFileInfo& info,
-                               const TBuilderEnvironment& environment, const TAppStrings& strings) {
+                               const TBuilderEnvironment& environment, const TAppStrings& strings,
+                               const std::function<bool()>& stopped) {
     const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zorvane-quality-XXXXXX"));
     const std::optional<TQualitySearchPlan> plan =
         folder.isValid() ? QualitySearchPlanFor(job, info, strings, folder.path()) : std::nullopt;
@@ -82,6 +83,8 @@ TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVi
         return {};
     TQualitySearch search(plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);
     const auto run = [&](const TJobStep& step, QStringList* lines) {
+        if (stopped && stopped())
+            return false;
         try {
             return RunConsoleProcess(ffmpeg, step.Arguments, lines, folder.path()) == 0;
         } catch (const EOSError&) {
@@ -99,7 +102,7 @@ TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVi
             search.Record(lines, [&](int value) {
                 return QFileInfo(QualityTrialFile(job, *plan, value)).size();
             }) == 0)
-            return failed;
+            return stopped && stopped() ? TQualityFound{} : failed;
     }
     return {search.Next().Value, search.OutcomeText(strings)};
 }

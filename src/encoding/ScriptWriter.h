@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class TAnalysisCache;
@@ -49,13 +50,15 @@ TScriptRequest ScriptRequestFor(const TBatchEngineConfig& config, const QString&
 
 // A quality target's value searched here and now: the search's runs one after the other in a
 // folder of their own (for a script and the command line, which show the line it gives). Nothing
-// when the settings search none; `Text` then says why when the runs failed.
+// when the settings search none; `Text` then says why when the runs failed. `stopped`, asked
+// before each run, ends the search early with nothing found and nothing said.
 struct TQualityFound {
     std::optional<int> Value;
     QString Text; // the outcome, for the user
 };
 TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVideoFileInfo& info,
-                               const TBuilderEnvironment& environment, const TAppStrings& strings);
+                               const TBuilderEnvironment& environment, const TAppStrings& strings,
+                               const std::function<bool()>& stopped = {});
 
 // Runs the encoder to analyse the files: never on the window's thread.
 TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& request,

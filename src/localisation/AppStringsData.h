@@ -207,6 +207,7 @@
     X(QualityFound, u"QualityFound", u"Quality target SSIM %s: CRF %s") \
     X(QualityNotReached, u"QualityNotReached", u"Quality target SSIM %s is not reached: CRF %s is the best there is") \
     X(QualityNotSearched, u"QualityNotSearched", u"The quality could not be searched: the samples could not be made or scored.") \
+    X(QualitySearching, u"QualitySearching", u"Searching the quality for this file: until it is found, the line below shows a first guess.") \
     X(QualityTargetInvalid, u"QualityTargetInvalid", u"The quality target must be a level (Visually lossless, High, Good, Small) or an SSIM score between 0.5 and 1: %s") \
     X(SplitFramesDiffer, u"SplitFramesDiffer", u"The joined pieces hold %s frames where the file has %s.") \
     X(LoudnessMeasured, u"LoudnessMeasured", u"Loudness %s LUFS, true peak %s dBTP.") \

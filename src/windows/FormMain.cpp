@@ -69,8 +69,11 @@ TFormMain::TFormMain(const TFormMainOptions& options, QWidget* parent) : QMainWi
 }
 
 TFormMain::~TFormMain() {
-    // The list first: it waits for analyses still running, which write to the cache. A batch
-    // still running next (its encoders are killed), with its windows.
+    // The list first: it waits for analyses still running, which write to the cache (a quality
+    // search for the command line ends at its next encoder run). A batch still running next
+    // (its encoders are killed), with its windows.
+    if (ListActions)
+        ListActions->StopWork();
     delete List;
     List = nullptr;
     delete Batch;

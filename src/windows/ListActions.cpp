@@ -2,7 +2,9 @@
 
 #include "core/AppParams.h"
 #include "encoding/ArgumentBuilder.h"
+#include "encoding/BatchPlan.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/ScriptWriter.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "windows/Background.h"
@@ -215,6 +217,7 @@ void TListActions::ShowCmdLine(bool fromList) {
             Secondaries.Add(new TFormCmdLine(Strings, AppParams.MonospaceFont, Window), false);
     if (!fromList && FormCmdLine->isVisible()) {
         FormCmdLine->hide();
+        CmdLineStop->store(true); // nobody looks at its outcome now
         return;
     }
     // The file's analysis and the encoder's list may take the encoder long: both are asked off
@@ -241,18 +244,65 @@ void TListActions::ShowCmdLine(bool fromList) {
         [this, round, settings, path](TCommandInputs inputs) {
             if (round != CmdLineRound)
                 return;
-            TWindowWarnings warnings(Window);
             TBuilderEnvironment environment = Host.Environment();
             if (UsesAacRow(settings))
                 environment.AacEncoder = inputs.AacEncoder;
-            environment.Warnings = &warnings;
-            TArgumentPieces pieces =
-                TArgumentBuilder(settings, inputs.Info, Strings, environment).Pieces();
-            // A rejected value has been told; the preview goes on without its piece.
-            for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
-                if (*piece == QStringView(ErrorPiece))
-                    piece->clear();
-            FormCmdLine->SetText(CommandPreviewText(settings, pieces, path));
+            const bool search = !path.isEmpty() && SearchesQuality(settings);
+            ShowCmdLineText(settings, path, inputs.Info, environment,
+                            search ? Strings.Main.QualitySearching : QString());
+            if (search)
+                SearchCmdLineQuality(round, settings, path, inputs.Info, environment);
         });
     FormCmdLine->show();
+}
+
+// A quality target is searched as a conversion would search it, off the window's thread; the
+// line then shows the value found, after what the search found.
+void TListActions::SearchCmdLineQuality(quint64 round, const TEncoderSettings& settings,
+                                        const QString& path, const TVideoFileInfo& info,
+                                        TBuilderEnvironment environment) {
+    if (CmdLineSearching) {
+        CmdLineStop->store(true);
+        CmdLineSearchAgain = true;
+        return;
+    }
+    CmdLineSearching = true;
+    CmdLineStop = std::make_shared<std::atomic<bool>>(false);
+    TJob job;
+    job.Input = path;
+    job.Output = u"output."_s + OutputFormatIniName(settings.OutputFormat);
+    job.Settings = std::make_shared<const TEncoderSettings>(settings);
+    environment.Warnings = nullptr;
+    Background.Run<TQualityFound>(
+        {FormCmdLine},
+        [ffmpeg = GetFFmpegExe(AppParams), job, info, environment, strings = Strings,
+         stop = CmdLineStop] {
+            return SearchQualityNow(ffmpeg, job, info, environment, strings,
+                                    [stop] { return stop->load(); });
+        },
+        [this, round, settings, path, info, environment](TQualityFound found) mutable {
+            CmdLineSearching = false;
+            if (round != CmdLineRound || CmdLineSearchAgain) {
+                CmdLineSearchAgain = false;
+                if (FormCmdLine->isVisible())
+                    ShowCmdLine(true); // the newest line, searched now
+                return;
+            }
+            environment.QualityValue = found.Value;
+            ShowCmdLineText(settings, path, info, environment, found.Text);
+        });
+}
+
+void TListActions::ShowCmdLineText(const TEncoderSettings& settings, const QString& path,
+                                   const TVideoFileInfo& info, TBuilderEnvironment environment,
+                                   const QString& note) {
+    TWindowWarnings warnings(Window);
+    environment.Warnings = &warnings;
+    TArgumentPieces pieces = TArgumentBuilder(settings, info, Strings, environment).Pieces();
+    // A rejected value has been told; the preview goes on without its piece.
+    for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
+        if (*piece == QStringView(ErrorPiece))
+            piece->clear();
+    const QString line = CommandPreviewText(settings, pieces, path);
+    FormCmdLine->SetText(note.isEmpty() ? line : note + u"\r\n\r\n"_s + line);
 }

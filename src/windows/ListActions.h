@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QWidget;
 class TAnalysisCache;
@@ -41,6 +43,8 @@ public:
 
     // Adds files, folders and list files as a drop does.
     void AddDropped(const QStringList& names);
+    // Ends the command line's quality search at its next encoder run: the window is going.
+    void StopWork() { CmdLineStop->store(true); }
     // The folder the file dialogs open in: where the user last took files from.
     const QString& InitialDir() const { return InitialDir_; }
     void SetInitialDir(const QString& folder);
@@ -55,6 +59,11 @@ private:
     void ShowHideFileInfo();
     void RefreshFileInfo();
     void ShowCmdLine(bool fromList);
+    void SearchCmdLineQuality(quint64 round, const TEncoderSettings& settings, const QString& path,
+                              const TVideoFileInfo& info, TBuilderEnvironment environment);
+    void ShowCmdLineText(const TEncoderSettings& settings, const QString& path,
+                         const TVideoFileInfo& info, TBuilderEnvironment environment,
+                         const QString& note);
     void CurrentRowChanged();
 
     const TAppStrings& Strings;
@@ -68,4 +77,9 @@ private:
     TFormFileInfo* FormFileInfo = nullptr;
     TFormCmdLine* FormCmdLine = nullptr;
     quint64 CmdLineRound = 0; // the newest command line asked for
+    // A quality target's value is searched for the line shown: one search at a time; a newer
+    // line asked for ends the one under way and is searched after it.
+    bool CmdLineSearching = false;
+    bool CmdLineSearchAgain = false;
+    std::shared_ptr<std::atomic<bool>> CmdLineStop = std::make_shared<std::atomic<bool>>(false);
 };
