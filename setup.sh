@@ -92,7 +92,9 @@ test)
     # helpers and several encoders at once. Qt is not built with the sanitizer, so what Qt's own
     # code does is not judged (the program's is: tests/tsan/QtSync.cpp tells it how Qt's queues
     # order the program's threads); a test crashes a MediaInfo helper on purpose.
+    # Line tables are all a report needs of the debug information, and compile in far less time.
     step "build thread sanitizer tests" configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" \
         -DCMAKE_CXX_COMPILER=clang++-14 -DZORVANE_WERROR=ON -DBUILD_TESTING=ON -DZORVANE_TSAN=ON
     TSAN_OPTIONS=halt_on_error=1:handle_segv=0:ignore_noninstrumented_modules=1 \
         step "thread sanitizer tests" run_tests build-tsan -E "german_locale|Accessibility"
