@@ -83,8 +83,10 @@ test)
     step "build tests" configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug -DZORVANE_WERROR=ON \
         -DBUILD_TESTING=ON
     step tests run_tests build-test
-    # The logic and its tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+    # The logic and its tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, with
+    # clang (it builds this tree in half the time GCC takes; the first tree has GCC's warnings).
     step "build sanitizer tests" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
         -DZORVANE_WERROR=ON -DBUILD_TESTING=ON -DZORVANE_LOGIC_ONLY=ON -DZORVANE_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         step "sanitizer tests" run_tests build-asan
