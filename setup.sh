@@ -79,8 +79,9 @@ run)
 test)
     step install install_missing
     step format check_format
-    # Warnings are errors here, not in a user's build.
-    step "build tests" configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug -DZORVANE_WERROR=ON \
+    # Warnings are errors here, not in a user's build. The Release build the package is made of:
+    # the tests run what users get, and the program is compiled once for both.
+    step "build tests" configure_and_build build-test -DCMAKE_BUILD_TYPE=Release -DZORVANE_WERROR=ON \
         -DBUILD_TESTING=ON
     step tests run_tests build-test
     # The logic and its tests once more under AddressSanitizer and UndefinedBehaviorSanitizer, with
@@ -100,11 +101,11 @@ test)
         -DCMAKE_CXX_COMPILER=clang++-14 -DZORVANE_WERROR=ON -DBUILD_TESTING=ON -DZORVANE_TSAN=ON
     TSAN_OPTIONS=halt_on_error=1:handle_segv=0:ignore_noninstrumented_modules=1 \
         step "thread sanitizer tests" run_tests build-tsan -E "german_locale|Accessibility"
-    # The Debian package, and the program installed from it and by `cmake --install`.
-    step "build package" configure_and_build build-pkg -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-    rm -f build-pkg/zorvane_*.deb
-    step package bash -c 'cd build-pkg && cpack -G DEB'
-    step "check package" packaging/check-package.sh build-pkg
+    # The Debian package of the tests' tree, and the program installed from it and by
+    # `cmake --install`.
+    rm -f build-test/zorvane_*.deb
+    step package bash -c 'cd build-test && cpack -G DEB'
+    step "check package" packaging/check-package.sh build-test
     # Every reader of outside data under libFuzzer, 30 seconds each.
     step fuzz fuzz/run.sh 30
     echo "All checks passed in $((SECONDS / 60)) min $((SECONDS % 60)) s."
