@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -421,8 +422,9 @@ QString SystemMediaInfo() {
 }
 
 // Each test is a process of its own under ctest: the files are made once for all the processes of
-// a build tree, in a folder named by the recipe and the encoder that made them, and written under a
-// name of their own and renamed, so that no process reads a file another is still writing.
+// a build tree, in a folder named by the recipe and the encoder that made them, by the process that
+// holds the folder's lock, and written under a name of their own and renamed, so that no process
+// reads a file another is still writing.
 QString MediaFile(const QString& name) {
     static QTemporaryDir scratch; // what a recipe writes beside its file
     static QHash<QString, QString> made;
@@ -440,8 +442,14 @@ QString MediaFile(const QString& name) {
         QString::fromLatin1(
             QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString path = folder + u'/' + name;
+    QDir().mkpath(folder);
+    // One process makes it; the others that want it meanwhile wait for it.
+    const int lock = ::open(QFile::encodeName(folder + u"/.lock"_s).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    EXPECT_GE(lock, 0) << folder.toStdString();
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
     if (!QFileInfo::exists(path)) {
-        QDir().mkpath(folder);
         // The same ending: the encoder takes the container from it.
         const QString partial = folder + u"/.%1-"_s.arg(::getpid()) + name;
         const TProcessResult r =
@@ -455,6 +463,8 @@ QString MediaFile(const QString& name) {
                 << path.toStdString();
         }
     }
+    if (lock >= 0)
+        ::close(lock); // and with it the lock
     made.insert(name, path);
     return path;
 }
