@@ -105,9 +105,9 @@ test)
     # `cmake --install`.
     rm -f build-test/zorvane_*.deb
     step package bash -c 'cd build-test && cpack -G DEB'
-    step "check package" packaging/check-package.sh build-test
-    # Every reader of outside data under libFuzzer, 30 seconds each.
-    step fuzz fuzz/run.sh 30
+    # Every reader of outside data under libFuzzer, 30 seconds each; the package is checked in
+    # the core the last of them leaves free.
+    FUZZ_BESIDE="packaging/check-package.sh build-test" step "fuzz and check package" fuzz/run.sh 30
     echo "All checks passed in $((SECONDS / 60)) min $((SECONDS % 60)) s."
     ;;
 *)

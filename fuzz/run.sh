@@ -3,6 +3,8 @@
 # runs each for a bounded time (as many at once as JOBS, default 2), starting from its seeds in
 # fuzz/corpus/TARGET.
 #   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]     (default 30 s, every target)
+#   FUZZ_BESIDE=COMMAND fuzz/run.sh ...   also runs COMMAND in the first slot the targets leave
+#                                         free; its failure fails the script
 # An input that crashes a target is kept in fuzz/regressions/TARGET/, which the normal tests run
 # through the same reader; the script then fails. Inputs the fuzzer found interesting stay in
 # build-fuzz/corpus/ for the next run.
@@ -53,9 +55,15 @@ fuzz_one() {
 # As many targets at once as there are build jobs, each with its full time.
 failed=()
 declare -A running=()
+beside=
+beside_status=
 wait_one() {
     local pid status=0
     wait -n -p pid || status=$?
+    if [ "$pid" = "$beside" ]; then
+        beside_status=$status
+        return
+    fi
     [ $status -eq 0 ] || failed+=("${running[$pid]}")
     unset "running[$pid]"
 }
@@ -66,11 +74,28 @@ for target in "${targets[@]}"; do
     fuzz_one "$target" &
     running[$!]=$target
 done
+# FUZZ_BESIDE: a command of the caller's, run in the first slot the targets leave free (the last
+# round leaves one when they do not divide evenly), so that it costs no time of its own.
+if [ -n "${FUZZ_BESIDE:-}" ]; then
+    while [ ${#running[@]} -ge "${JOBS:-2}" ]; do
+        wait_one
+    done
+    bash -c "$FUZZ_BESIDE" &
+    beside=$!
+fi
 while [ ${#running[@]} -gt 0 ]; do
     wait_one
 done
+if [ -n "$beside" ] && [ -z "$beside_status" ]; then
+    beside_status=0
+    wait "$beside" || beside_status=$?
+fi
 if [ ${#failed[@]} -gt 0 ]; then
     echo "fuzz: crashes in ${failed[*]}; inputs kept in fuzz/regressions/" >&2
+    exit 1
+fi
+if [ "${beside_status:-0}" -ne 0 ]; then
+    echo "fuzz: the command beside the targets failed: $FUZZ_BESIDE" >&2
     exit 1
 fi
 echo "fuzz: ${#targets[@]} targets ran $seconds s each without a crash"
