@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -215,9 +216,10 @@ void TListActions::ShowCmdLine(bool fromList) {
     if (!FormCmdLine)
         FormCmdLine =
             Secondaries.Add(new TFormCmdLine(Strings, AppParams.MonospaceFont, Window), false);
+    // Whatever is asked now, the line a search under way was for is not shown any more.
+    CmdLineStop->store(true);
     if (!fromList && FormCmdLine->isVisible()) {
         FormCmdLine->hide();
-        CmdLineStop->store(true); // nobody looks at its outcome now
         return;
     }
     // The file's analysis and the encoder's list may take the encoder long: both are asked off
@@ -261,8 +263,7 @@ void TListActions::ShowCmdLine(bool fromList) {
 void TListActions::SearchCmdLineQuality(quint64 round, const TEncoderSettings& settings,
                                         const QString& path, const TVideoFileInfo& info,
                                         TBuilderEnvironment environment) {
-    if (CmdLineSearching) {
-        CmdLineStop->store(true);
+    if (CmdLineSearching) { // ended by the request; searched once it has
         CmdLineSearchAgain = true;
         return;
     }
@@ -282,10 +283,10 @@ void TListActions::SearchCmdLineQuality(quint64 round, const TEncoderSettings& s
         },
         [this, round, settings, path, info, environment](TQualityFound found) mutable {
             CmdLineSearching = false;
-            if (round != CmdLineRound || CmdLineSearchAgain) {
-                CmdLineSearchAgain = false;
-                if (FormCmdLine->isVisible())
-                    ShowCmdLine(true); // the newest line, searched now
+            if (round != CmdLineRound) {
+                // A newer line is shown; one that wants a search waited for this one to end.
+                if (std::exchange(CmdLineSearchAgain, false) && FormCmdLine->isVisible())
+                    ShowCmdLine(true);
                 return;
             }
             environment.QualityValue = found.Value;

@@ -77,8 +77,8 @@ private:
     TFormFileInfo* FormFileInfo = nullptr;
     TFormCmdLine* FormCmdLine = nullptr;
     quint64 CmdLineRound = 0; // the newest command line asked for
-    // A quality target's value is searched for the line shown: one search at a time; a newer
-    // line asked for ends the one under way and is searched after it.
+    // A quality target's value is searched for the line shown: one search at a time; any newer
+    // request ends the one under way, and a newer line that wants a search is searched after it.
     bool CmdLineSearching = false;
     bool CmdLineSearchAgain = false;
     std::shared_ptr<std::atomic<bool>> CmdLineStop = std::make_shared<std::atomic<bool>>(false);
