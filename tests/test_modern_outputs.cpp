@@ -42,16 +42,8 @@ QStringList Mp4Boxes(const QString& file) {
 // error, as long as its input; an MP4 has its index before the media data.
 TEST(ModernOutputs, EveryShippedProfileMakesACleanFile) {
     TScratchDir dir;
-    // Four seconds of Flash Video with an MP3 track, in small frames: the encoders' work is not
-    // what is checked.
     const QString input = dir.Path(u"clip.flv"_s);
-    ASSERT_EQ(
-        RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                    u"testsrc=size=256x144:rate=25:duration=4"_s, u"-f"_s,
-                                    u"lavfi"_s, u"-i"_s, u"sine=duration=4"_s, u"-c:v"_s, u"flv"_s,
-                                    u"-b:v"_s, u"800k"_s, u"-c:a"_s, u"libmp3lame"_s, input})
-            .ExitCode,
-        0);
+    ASSERT_TRUE(QFile::copy(MediaFile(u"small.flv"_s), input));
     const double seconds = MediaDuration(input);
     ASSERT_GT(seconds, 3.5);
     const struct {
