@@ -129,6 +129,28 @@ TEST(QualityTarget, TargetsSamplesAndScores) {
     ASSERT_EQ(s.Starts.size(), 1);
     EXPECT_NEAR(s.Length, 0.6, 1e-9);
 
+    // With key frames, each sample starts just past the one nearest to its share's middle, in
+    // that share and after the sample before: x264's default ten seconds apart with a scene cut,
+    // a key frame every half second, and one only at the start of a part that begins later.
+    const struct {
+        double PartStart;
+        double PartSeconds;
+        QList<double> Keys;
+        QList<double> Starts;
+    } placed[] = {
+        {0, 30, {0, 9.96, 19.92, 21.16, 22.48}, {0.25, 10.21, 22.73}},
+        {0, 30, {0, 0.5, 1, 4.5, 5, 14.5, 15, 24.5, 25, 29.5}, {4.75, 14.75, 24.75}},
+        {10, 30, {0}, {14.8, 24.8, 34.8}},        // no key frame in the part: where they fall
+        {0, 30, {0, 4.9, 5}, {4.95, 14.8, 24.8}}, // the next key frame close: halfway to it
+    };
+    for (const auto& c : placed) {
+        s = QualitySamplesOf(c.PartStart, c.PartSeconds, c.Keys);
+        ASSERT_EQ(s.Starts.size(), c.Starts.size());
+        for (qsizetype k = 0; k < s.Starts.size(); ++k)
+            EXPECT_NEAR(s.Starts.at(k), c.Starts.at(k), 1e-9) << k;
+        EXPECT_NEAR(s.Seconds(), 1.2, 1e-9);
+    }
+
     const QStringList lines = {
         u"[ssim@v27 @ 0x55d0] SSIM Y:0.981 (17.2) U:0.990 (20.1) V:0.989 (19.8) All:0.9843 (18.0)"_s,
         u"frame=   30 fps=0.0 q=-0.0 Lsize=N/A time=00:00:01.20"_s,

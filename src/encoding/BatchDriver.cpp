@@ -218,7 +218,7 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
     }
     // The encoder's description and MediaInfo run on a thread of the engine's own.
     // A file may be split only with fewer files after it than encoders at once: only then are
-    // its key frames read.
+    // its key frames read, or when its quality is searched (its samples start at key frames).
     QList<TJob> jobs;
     QList<bool> splits;
     for (const int index : indexes) {
@@ -241,9 +241,12 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
             if (cuts.at(k) > 0)
                 prepared->KeyFrameMs = KeyFrameAtOrBefore(ffmpeg, inputs.at(k), cuts.at(k));
             // A file that may be split is cut where its own encoder put key frames.
-            if (splits.at(k) &&
-                SplitPossible(*jobs.at(k).Settings, prepared->Info, jobs.at(k).Part))
+            // A search's samples start at key frames: those up to the part's end.
+            const TJob& job = jobs.at(k);
+            if (splits.at(k) && SplitPossible(*job.Settings, prepared->Info, job.Part))
                 prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k));
+            else if (SearchesQuality(*job.Settings) && !job.QualityValue)
+                prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k), job.Part.EndMs);
             Calls->Post([this, index, prepared] {
                 if (Finished)
                     return;
@@ -356,7 +359,8 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     if (SearchesQuality(*job.Job.Settings) && !job.Job.QualityValue) {
         if (job.WorkDir.isEmpty())
             job.WorkDir = MakeJobWorkDir(job);
-        job.SearchPlan = QualitySearchPlanFor(job.Job, info, Strings, job.WorkDir);
+        job.SearchPlan =
+            QualitySearchPlanFor(job.Job, info, Strings, job.WorkDir, prepared.KeyFramesMs);
         if (const std::optional<TQualitySearchPlan>& plan = job.SearchPlan) {
             job.Search = std::make_shared<TQualitySearch>(
                 plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);

@@ -238,9 +238,9 @@ bool SearchesQuality(const TEncoderSettings& s) {
            m.VideoCodec != mvCopy;
 }
 
-std::optional<TQualitySearchPlan> QualitySearchPlanFor(const TJob& job, const TVideoFileInfo& info,
-                                                       const TAppStrings& strings,
-                                                       const QString& folder) {
+std::optional<TQualitySearchPlan>
+QualitySearchPlanFor(const TJob& job, const TVideoFileInfo& info, const TAppStrings& strings,
+                     const QString& folder, const std::optional<QList<qint64>>& keyFramesMs) {
     const TEncoderSettings& settings = *job.Settings;
     const std::optional<double> target = QualityTargetScore(settings.Modern.QualityTarget, strings);
     const double seconds = PartSeconds(job.Part, info.DurationSeconds());
@@ -250,7 +250,13 @@ std::optional<TQualitySearchPlan> QualitySearchPlanFor(const TJob& job, const TV
     TQualitySearchPlan plan;
     plan.Target = *target;
     plan.Scale = QualityScaleOf(settings.Modern.VideoCodec);
-    plan.Samples = QualitySamplesOf(job.Part.StartMs / 1000.0, seconds);
+    // Seeks count from the file's start, the packets' times from wherever its muxer began
+    // (1.4 s into a transport stream): from the first key frame, the start of the video.
+    QList<double> keyFrames;
+    if (keyFramesMs && !keyFramesMs->isEmpty())
+        for (const qint64 ms : *keyFramesMs)
+            keyFrames.append(double(ms - keyFramesMs->constFirst()) / 1000.0);
+    plan.Samples = QualitySamplesOf(job.Part.StartMs / 1000.0, seconds, keyFrames);
     plan.PartSeconds = seconds;
     plan.Folder = folder;
     return plan;

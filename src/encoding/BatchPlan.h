@@ -89,9 +89,11 @@ struct TQualitySearchPlan {
     double PartSeconds = 0;
     QString Folder; // the job's own, for the samples and the sample encodes
 };
-std::optional<TQualitySearchPlan> QualitySearchPlanFor(const TJob& job, const TVideoFileInfo& info,
-                                                       const TAppStrings& strings,
-                                                       const QString& folder);
+// `keyFramesMs`: the source's key frames as KeyFramesOf() lists them, for the samples to start
+// at (none known: where they fall).
+std::optional<TQualitySearchPlan>
+QualitySearchPlanFor(const TJob& job, const TVideoFileInfo& info, const TAppStrings& strings,
+                     const QString& folder, const std::optional<QList<qint64>>& keyFramesMs = {});
 // A round of the search: the samples encoded at `values` at once (made first, in the first
 // round), and the encodes scored.
 QList<TJobStep> QualityRoundSteps(const TJob& job, const TVideoFileInfo& info,

@@ -8,10 +8,14 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// How far past a key frame a sample starts (seconds).
+constexpr double KeyFrameMargin = 0.25;
 
 struct TLevel {
     TQualityLevel Level;
@@ -165,17 +169,36 @@ TQualityStep NextQualityStep(const QList<TQualityTrial>& trials, double target,
     return {{next}, 0, false};
 }
 
-TQualitySamples QualitySamplesOf(double partStart, double partSeconds) {
+TQualitySamples QualitySamplesOf(double partStart, double partSeconds,
+                                 const QList<double>& keyFrames) {
     TQualitySamples samples;
     if (partSeconds <= 0)
         return samples;
     const double total = std::min(std::clamp(partSeconds / 25.0, 1.0, 20.0), partSeconds);
     const int count = std::clamp(int(partSeconds / 10.0), 1, 5);
     samples.Length = total / count;
+    const double lastStart = partStart + partSeconds - samples.Length;
+    double earliest = partStart; // after the piece before
     for (int k = 0; k < count; ++k) {
         const double middle = partStart + partSeconds * (k + 0.5) / count;
-        samples.Starts.append(std::clamp(middle - samples.Length / 2, partStart,
-                                         partStart + partSeconds - samples.Length));
+        double start = middle - samples.Length / 2;
+        const double latest =
+            std::min(lastStart, partStart + partSeconds * (k + 1) / count - samples.Length);
+        // A little past the key frame, so that a start of the file's a few frames off the
+        // video's first key frame still seeks to it; at most halfway to the next one.
+        double nearest = std::numeric_limits<double>::infinity();
+        for (qsizetype i = 0; i < keyFrames.size(); ++i) {
+            const double gap = i + 1 < keyFrames.size() ? keyFrames.at(i + 1) - keyFrames.at(i)
+                                                        : KeyFrameMargin * 2;
+            const double at = keyFrames.at(i) + std::min(KeyFrameMargin, gap / 2);
+            if (at >= earliest && at <= latest && std::abs(at - middle) < nearest) {
+                nearest = std::abs(at - middle);
+                start = at;
+            }
+        }
+        start = std::clamp(start, partStart, lastStart);
+        samples.Starts.append(start);
+        earliest = start + samples.Length;
     }
     return samples;
 }

@@ -69,7 +69,12 @@ struct TQualitySamples {
     double Seconds() const { return Length * double(Starts.size()); }
 };
 // About a twenty-fifth of the part (at least a second, at most 20 s), in one to five pieces.
-TQualitySamples QualitySamplesOf(double partStart, double partSeconds);
+// With the source's key frames (seconds from the start of its video), each piece starts just
+// after the key frame nearest to where it would, within its own share of the part and after the
+// piece before it: the encoder decodes from the key frame before a seek, and between key frames
+// ten seconds apart (x264's default) it would decode up to ten seconds for each piece in vain.
+TQualitySamples QualitySamplesOf(double partStart, double partSeconds,
+                                 const QList<double>& keyFrames = {});
 
 // The scores of a scoring run, by value: its SSIM filters, one per value, print their
 // summaries ("[ssim@v27 @ 0x...] SSIM Y:0.99 U:0.99 V:0.99 All:0.991 (20.4)").

@@ -77,10 +77,13 @@ TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVi
                                const TBuilderEnvironment& environment, const TAppStrings& strings,
                                const std::function<bool()>& stopped) {
     const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/zorvane-quality-XXXXXX"));
-    const std::optional<TQualitySearchPlan> plan =
+    std::optional<TQualitySearchPlan> plan =
         folder.isValid() ? QualitySearchPlanFor(job, info, strings, folder.path()) : std::nullopt;
     if (!plan)
         return {};
+    // Its samples start at the source's key frames.
+    plan = QualitySearchPlanFor(job, info, strings, folder.path(),
+                                KeyFramesOf(ffmpeg, job.Input, job.Part.EndMs));
     TQualitySearch search(plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);
     const auto run = [&](const TJobStep& step, QStringList* lines) {
         if (stopped && stopped())
