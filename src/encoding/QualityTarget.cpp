@@ -184,8 +184,8 @@ TQualitySamples QualitySamplesOf(double partStart, double partSeconds,
         double start = middle - samples.Length / 2;
         const double latest =
             std::min(lastStart, partStart + partSeconds * (k + 1) / count - samples.Length);
-        // A little past the key frame, so that a start of the file's a few frames off the
-        // video's first key frame still seeks to it; at most halfway to the next one.
+        // A little past the key frame, at most halfway to the next one: where the file starts a
+        // few frames before its video (the sound first), the seek still lands after the key frame.
         double nearest = std::numeric_limits<double>::infinity();
         for (qsizetype i = 0; i < keyFrames.size(); ++i) {
             const double gap = i + 1 < keyFrames.size() ? keyFrames.at(i + 1) - keyFrames.at(i)
