@@ -13,7 +13,7 @@ PACKAGES=(
     ffmpeg libmediainfo0v5 libmediainfo-dev mediainfo
     clang-format-14 xvfb xauth desktop-file-utils
     dpkg-dev file appstream clang-14 libclang-rt-14-dev parallel lintian qt6-translations-l10n
-    qt6-wayland weston at-spi2-core python3-pyatspi dbus-daemon dunst
+    qt6-wayland weston at-spi2-core python3-pyatspi dbus-daemon dunst locales
 )
 JOBS=${JOBS:-2}
 
@@ -30,6 +30,16 @@ install_missing() {
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+# The tests run once more in a German locale: the C library's number conversions follow it only
+# when the locale has been generated (a new Debian 12 has C alone).
+generate_locale() {
+    locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
+    echo "Generating the locale de_DE.UTF-8"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 }
 
 # Every tree is a unity build of the program's libraries (the tests keep a unit per file): many
@@ -63,7 +73,7 @@ TEST_JOBS=${TEST_JOBS:-$((JOBS + 1))}
 run_tests() {
     local dir=$1
     shift
-    (cd "$dir" && ctest --output-on-failure -j "$TEST_JOBS" --timeout 300 "$@")
+    (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$TEST_JOBS" --timeout 300 "$@")
 }
 
 case "${1:-}" in
@@ -78,6 +88,7 @@ run)
     ;;
 test)
     step install install_missing
+    step locale generate_locale
     step format check_format
     # Warnings are errors here, not in a user's build. The Release build the package is made of:
     # the tests run what users get, and the program is compiled once for both.

@@ -19,6 +19,13 @@ clip=$work/clip.flv
 ffmpeg -v error -f lavfi -i testsrc=size=320x240:rate=25:duration=1 \
     -f lavfi -i sine=frequency=440:duration=1 -c:v flv -c:a libmp3lame "$clip"
 
+# Whether the process has a handler of its own for SIGTERM (signal 15: bit 14 of SigCgt).
+sigterm_caught() {
+    local mask
+    mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+    [ -n "$mask" ] && (((0x$mask >> 14) & 1))
+}
+
 check_installed() {
     local prefix=$1 label=$2
     local config=$work/config-$label
@@ -43,9 +50,18 @@ check_installed() {
     # The desktop program starts offscreen, and SIGTERM closes it as the close button does.
     QT_QPA_PLATFORM=offscreen "$prefix/bin/zorvane" >"$work/window-$label.log" 2>&1 &
     local pid=$!
-    sleep 3
-    kill -TERM "$pid"
+    # SIGTERM once the program catches it (its handler is set before the window opens; a
+    # signal caught early waits for the window's loop): a fixed wait would be too short on a
+    # busy machine.
     local waited=0
+    until sigterm_caught "$pid"; do
+        kill -0 "$pid" 2>/dev/null || fail "$label: the window ended at its start ($(cat "$work/window-$label.log"))"
+        [ $waited -lt 300 ] || fail "$label: the window never caught SIGTERM"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    kill -TERM "$pid"
+    waited=0
     while kill -0 "$pid" 2>/dev/null; do
         [ $waited -lt 200 ] || fail "$label: the window did not close"
         sleep 0.1

@@ -488,6 +488,10 @@ QList<pid_t> ChildrenOf(pid_t parent) {
     return children;
 }
 
+bool ConditionsRequired() {
+    return qEnvironmentVariable("ZORVANE_REQUIRE_CONDITIONS") == QStringLiteral("1");
+}
+
 TSmallFileSystem::TSmallFileSystem(const QString& path, const QString& size) : Path(path) {
     if (::geteuid() != 0) {
         Error = QStringLiteral("mounting a file system needs root");

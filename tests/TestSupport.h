@@ -112,6 +112,18 @@ double Psnr(const QString& a, const QString& b, bool framesInOrder = false);
 QString SystemFFmpeg();
 QString SystemMediaInfo();
 
+// Whether this run must make every condition its tests ask for (a mount, a read-only folder, a
+// program the set-up installs): ZORVANE_REQUIRE_CONDITIONS=1, as the CI run sets it.
+bool ConditionsRequired();
+// Leaves a test whose condition cannot be made here: a skip, or a failure where the run must make
+// every condition.
+#define SKIP_UNLESS_REQUIRED(why)                                                                  \
+    do {                                                                                           \
+        if (ConditionsRequired())                                                                  \
+            GTEST_FAIL() << "this run must make the test's condition: " << why;                    \
+        GTEST_SKIP() << why;                                                                       \
+    } while (false)
+
 // A tmpfs of `size` ("200k") mounted on the folder `path` while it lives (root only); Error says
 // why there is none.
 class TSmallFileSystem {

@@ -18,6 +18,8 @@
 #include <QMap>
 #include <QSet>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -735,7 +737,8 @@ TEST_F(BatchTest, TheEncoderGoneBeforeAFileStartsFailsThatFile) {
     EXPECT_EQ(r.Failed, 1);
     EXPECT_EQ(View.Statuses.value(1), u"Error (2)");
     const QString log = Log.Text().join(u'\n');
-    EXPECT_TRUE(log.contains(u"No such file or directory"_s)) << log.toStdString();
+    // The system's reason, in the user's language.
+    EXPECT_TRUE(log.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << log.toStdString();
     EXPECT_TRUE(log.contains(encoder)) << log.toStdString();
     EXPECT_EQ(View.ErrorLogCaption, u"Errors (1)");
 }
@@ -771,7 +774,7 @@ TEST_F(BatchTest, AFullDiskFailsThatFileAndTheNextOneConverts) {
     QDir().mkpath(out);
     const TSmallFileSystem mounted(out, u"200k"_s);
     if (!mounted.Error.isEmpty())
-        GTEST_SKIP() << "no tmpfs here: " << mounted.Error.toStdString();
+        SKIP_UNLESS_REQUIRED("no tmpfs here: " << mounted.Error.toStdString());
     const QString big = Input(u"long.mp4"_s, u"big.mp4"_s);
     const QString small = Input(u"clip15.flv"_s, u"small.flv"_s);
     Options.OutDirIsInDir = false;
@@ -864,7 +867,7 @@ TEST_F(BatchTest, OutputsLargerThanTheFreeSpaceAreFound) {
     const QString small = Dir.Path(u"small"_s);
     const TSmallFileSystem mounted(small, u"4m"_s);
     if (!mounted.Error.isEmpty())
-        GTEST_SKIP() << "no tmpfs here: " << mounted.Error.toStdString();
+        SKIP_UNLESS_REQUIRED("no tmpfs here: " << mounted.Error.toStdString());
     const qint64 mib = 1024 * 1024;
     // Two folders of one file system (one still to be made) share its free space.
     QList<TSpaceShortage> shortages = SpaceShortages(

@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -405,7 +407,7 @@ TEST(Cli, AFullDiskFailsThatFileWithItsReasonAndTheBatchGoesOn) {
     const QString out = dir.Path(QStringLiteral("small"));
     const TSmallFileSystem mounted(out, QStringLiteral("200k"));
     if (!mounted.Error.isEmpty())
-        GTEST_SKIP() << "no tmpfs here: " << mounted.Error.toStdString();
+        SKIP_UNLESS_REQUIRED("no tmpfs here: " << mounted.Error.toStdString());
     const QString big = dir.Path(QStringLiteral("big.mp4"));
     const QString small = dir.Path(QStringLiteral("small.flv"));
     ASSERT_TRUE(QFile::copy(MediaFile(QStringLiteral("long.mp4")), big));
@@ -503,8 +505,8 @@ TEST(Cli, AFileThatMayNotBeReadSaysSo) {
     // The encoder cannot open the one; the other cannot even be looked at.
     EXPECT_TRUE(printed.contains(locked + QStringLiteral(": Error (1): Permission denied\n")))
         << printed.toStdString();
-    EXPECT_TRUE(
-        QString::fromUtf8(cli.Err()).contains(hidden + QStringLiteral(": permission denied\n")))
+    EXPECT_TRUE(QString::fromUtf8(cli.Err()).contains(
+        hidden + u": "_s + QString::fromLocal8Bit(std::strerror(EACCES)).toLower() + u'\n'))
         << cli.Err().toStdString();
     EXPECT_TRUE(QDir(out).isEmpty());
 }
@@ -635,9 +637,14 @@ TEST(Cli, CtrlZHoldsTheEncodersAndFgLetsThemGoOn) {
     const QList<pid_t> encoders = ChildrenOf(cli.Pid());
     ASSERT_EQ(encoders.size(), 1);
     ::kill(cli.Pid(), SIGTSTP);
-    QThread::msleep(500);
-    EXPECT_EQ(ProcessState(cli.Pid()), u"T");
-    EXPECT_EQ(ProcessState(encoders.first()), u"T");
+    // Held once both have stopped, however long a busy machine takes to get there.
+    const auto stopped = [](pid_t pid) {
+        for (int i = 0; i < 200 && ProcessState(pid) != u"T"; ++i)
+            QThread::msleep(50);
+        return ProcessState(pid);
+    };
+    EXPECT_EQ(stopped(encoders.first()), u"T");
+    EXPECT_EQ(stopped(cli.Pid()), u"T");
     const qint64 held = QFileInfo(dir.Path(u"long.avi"_s)).size();
     QThread::msleep(1000);
     EXPECT_EQ(QFileInfo(dir.Path(u"long.avi"_s)).size(), held); // the encoder really stopped

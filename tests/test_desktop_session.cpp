@@ -223,7 +223,7 @@ TEST(DesktopSession, TheTaskbarEntryFollowsTheBatch) {
 TEST(DesktopSession, TheNotificationReachesARealNotificationServer) {
     if (QStandardPaths::findExecutable(u"dunst"_s).isEmpty() ||
         QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty())
-        GTEST_SKIP() << "dunst and Xvfb are installed by setup.sh";
+        SKIP_UNLESS_REQUIRED("dunst and Xvfb are installed by setup.sh");
     TScratchDir dir;
     TPrivateBus session(dir, u"session"_s);
     ASSERT_FALSE(session.Address.isEmpty());

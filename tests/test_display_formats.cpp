@@ -2,9 +2,22 @@
 
 #include <QLocale>
 #include <climits>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace test_display_formats {
+
+// The run in a German locale can only find a number written with the C library's decimal mark
+// where it should have been "." when that library follows the locale too: a locale that was never
+// generated leaves it in C while Qt reads the variable alone.
+TEST(DisplayFormats, QtAndTheCLibraryWriteTheLocalesDecimalMark) {
+    char written[16];
+    std::snprintf(written, sizeof written, "%.1f", 1.5);
+    EXPECT_EQ(QString::fromLatin1(written), QLocale::system().toString(1.5, 'f', 1));
+    if (qEnvironmentVariable("LC_ALL").startsWith(QStringLiteral("de_DE"))) {
+        EXPECT_STREQ(written, "1,5");
+    }
+}
 
 TEST(DisplayFormats, IntToStrGrouped) {
     const struct {

@@ -403,7 +403,7 @@ TEST_F(ConvertWindowTest, OutputsThatMayNotFitAreAskedAbout) {
     const QString out = Dir.Path(u"small"_s);
     const TSmallFileSystem mounted(out, u"200k"_s);
     if (!mounted.Error.isEmpty())
-        GTEST_SKIP() << "no tmpfs here: " << mounted.Error.toStdString();
+        SKIP_UNLESS_REQUIRED("no tmpfs here: " << mounted.Error.toStdString());
     const QString big = Copy(u"long.mp4"_s, u"big.mp4"_s);
     Add({big});
     for (int i = 0; i < 100 && Form->FileList()->EstimateText().isEmpty(); ++i)

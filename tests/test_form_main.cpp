@@ -1,3 +1,4 @@
+#include "SettingsControlCases.h"
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
 #include "core/AppParams.h"
@@ -6,6 +7,7 @@
 #include "encoding/EncoderSettingsModel.h"
 #include "encoding/ListItemColors.h"
 #include "encoding/Profiles.h"
+#include "localisation/AppStrings.h"
 #include "windows/FormMain.h"
 #include "windows/ProfileController.h"
 #include "windows/Widgets.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QHash>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -85,6 +88,41 @@ protected:
 };
 
 } // namespace
+
+// Every control of the settings panels follows the rules' table in every one of its cases: the
+// window's enabled states are those the logic computes for the settings it shows.
+TEST_F(FormMainTest, EveryControlFollowsTheEnabledStatesOfEveryCase) {
+    using namespace settings_control_cases;
+    const TAppStrings strings;
+    auto form = Open();
+    for (const TCase& c : Cases()) {
+        TEncoderSettings s = DefaultEncoderSettings(strings);
+        c.Change(s);
+        const QString profile = Dir.Path(u"case%1.ini"_s.arg(++Saved));
+        ASSERT_TRUE(SaveProfile(s, profile, strings));
+        // A profile is read over the settings shown: over the defaults, as the case's are.
+        form->findChild<QAction*>(u"actSetDefaultEncoderSettings"_s)->trigger();
+        form->Profiles().LoadFrom(profile);
+        ASSERT_EQ(EnabledByName(EncoderControlStates(form->SettingsModel().Current())),
+                  EnabledByName(EncoderControlStates(s)))
+            << c.What;
+        const QHash<QString, bool> states =
+            EnabledByName(EncoderControlStates(form->SettingsModel().Current()));
+
+        ASSERT_GT(states.size(), 50);
+        for (auto it = states.cbegin(); it != states.cend(); ++it) {
+            const QWidget* control = form->findChild<QWidget*>(it.key());
+            ASSERT_TRUE(control) << it.key().toStdString();
+            EXPECT_EQ(control->isEnabled(), it.value()) << c.What << ": " << it.key().toStdString();
+        }
+        for (const QString& name : c.On)
+            EXPECT_TRUE(form->findChild<QWidget*>(name)->isEnabled())
+                << c.What << ": " << name.toStdString();
+        for (const QString& name : c.Off)
+            EXPECT_FALSE(form->findChild<QWidget*>(name)->isEnabled())
+                << c.What << ": " << name.toStdString();
+    }
+}
 
 TEST_F(FormMainTest, ControlsChangeTheRecordAndTheEnabledStates) {
     auto form = Open();
@@ -579,7 +617,7 @@ TEST(Program, EndingSignalSavesSettingsAndTheLastProfile) {
 // a file, ended by SIGTERM, it has written its settings; X11 is not needed for any of it.
 TEST(Program, RunsUnderWayland) {
     if (QStandardPaths::findExecutable(u"weston"_s).isEmpty())
-        GTEST_SKIP() << "weston is not installed (./setup.sh installs it)";
+        SKIP_UNLESS_REQUIRED("weston is not installed (./setup.sh installs it)");
     TScratchDir dir;
     const QString runtime = dir.Path(u"runtime"_s);
     ASSERT_TRUE(QDir().mkpath(runtime));
@@ -972,7 +1010,7 @@ TEST_F(FormMainTest, AnUnwritableSettingsFolderIsToldOnceAndLosesNothing) {
     {
         const TReadOnlyFolder readOnly(Dir.Path(u"app"_s));
         if (!readOnly.Error.isEmpty())
-            GTEST_SKIP() << readOnly.Error.toStdString();
+            SKIP_UNLESS_REQUIRED(readOnly.Error.toStdString());
         const TReadOnlyFolder profiles(AppFile(u"profiles"_s));
         form->close();
         ASSERT_EQ(Warnings.size(), 1) << Warnings.join(u'|').toStdString();

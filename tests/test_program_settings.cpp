@@ -255,7 +255,7 @@ TEST(ProgramSettings, AFailedSaveLosesNothing) {
     {
         TReadOnlyFolder readOnly(folder);
         if (!readOnly.Error.isEmpty())
-            GTEST_SKIP() << "no read-only folder here: " << readOnly.Error.toStdString();
+            SKIP_UNLESS_REQUIRED("no read-only folder here: " << readOnly.Error.toStdString());
         TProgramSettings s;
         s.RowHeight = 40;
         EXPECT_FALSE(SaveProgramSettingsFile(s, folder + QStringLiteral("/zorvane.ini")));

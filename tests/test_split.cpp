@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -126,15 +127,24 @@ TEST(Split, ALongFileInPiecesKeepsEveryFrame) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        // The same file by one encoder, and in pieces.
+        // The same file by one encoder, and in pieces: the pieces' folder is seen while they
+        // are encoded, so the file really was split.
         for (const char* split : {"never", "auto"}) {
-            const TProcessResult r = RunProgram(
+            TTestProcess cli;
+            ASSERT_TRUE(cli.Start(
                 Cli,
                 QStringList{u"convert"_s, u"--split"_s, QString::fromLatin1(split), u"--jobs"_s,
                             u"2"_s, u"--output-dir"_s, dir.Path(QString::fromLatin1(split))} +
                     c.Options + QStringList{source},
-                {}, {u"TMPDIR="_s + temp});
-            ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+                {{}, {}, {u"TMPDIR="_s + temp}}));
+            bool piecesSeen = false;
+            for (int i = 0; i < 6000 && !cli.WaitForFinished(20); ++i)
+                for (const QString& work : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                    piecesSeen =
+                        piecesSeen ||
+                        !QDir(temp + u'/' + work).entryList({u"pieces-*"_s}, QDir::Dirs).isEmpty();
+            ASSERT_EQ(cli.ExitCode(), 0) << cli.Out().toStdString() << cli.Err().toStdString();
+            EXPECT_EQ(piecesSeen, std::strcmp(split, "auto") == 0) << split;
         }
         const QString output = dir.Path(u"auto/"_s + QString::fromLatin1(c.Output));
         EXPECT_EQ(FramesOf(output), 600);

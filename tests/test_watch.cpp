@@ -8,11 +8,13 @@
 #include "localisation/AppStrings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -167,38 +169,44 @@ TEST(Watch, TakesEachFileOnceWhenItHasSettledAndNeverAPartialOne) {
     WriteFile(in + u"/old.flv"_s, clip); // there before the watcher starts
     const QString queue = dir.Path(u"watch.json"_s);
     const QStringList args = {
-        u"watch"_s,   in,    u"--output-dir"_s, out,   u"--settle"_s, u"2"_s, u"--recursive"_s,
+        u"watch"_s,   in,    u"--output-dir"_s, out,   u"--settle"_s, u"3"_s, u"--recursive"_s,
         u"--queue"_s, queue, u"--jobs"_s,       u"2"_s};
     TTestProcess watcher;
     ASSERT_TRUE(watcher.Start(Cli, args));
     ASSERT_TRUE(
         watcher.WaitForOutput([](const QByteArray& o) { return o.contains("Watching"); }, 20000));
 
-    // Copied slowly into a subfolder: ten pieces, 0.3 s apart (a busy machine may hold the writer
-    // back, never near the settle time).
+    // Copied slowly into a subfolder: fifteen pieces, 0.15 s apart, each far within the settle
+    // time. Should a busy machine have held the writer back near it, the test says so rather
+    // than blame the watcher for taking a file that had stood still.
     QFile slow(in + u"/sub/slow.flv"_s);
     ASSERT_TRUE(slow.open(QIODevice::WriteOnly));
-    for (qsizetype piece = 0; piece < 10; ++piece) {
-        const qsizetype from = piece * clip.size() / 10, to = (piece + 1) * clip.size() / 10;
+    QElapsedTimer sincePiece;
+    qint64 longestGapMs = 0;
+    for (qsizetype piece = 0; piece < 15; ++piece) {
+        const qsizetype from = piece * clip.size() / 15, to = (piece + 1) * clip.size() / 15;
+        if (sincePiece.isValid())
+            longestGapMs = std::max(longestGapMs, sincePiece.elapsed());
         slow.write(clip.mid(from, to - from));
         slow.flush();
-        QThread::msleep(300);
+        sincePiece.start();
+        QThread::msleep(150);
     }
     slow.close();
+    ASSERT_LT(longestGapMs, 2000) << "the writer was held back too long to tell anything";
     const QDateTime copied = QDateTime::currentDateTimeUtc();
     // Written under a name passed over, then renamed into place; a download's partial file.
     WriteFile(in + u"/incoming.tmp"_s, clip);
     WriteFile(in + u"/download.flv.part"_s, clip.left(clip.size() / 2));
     WriteFile(in + u"/.hidden.flv"_s, clip);
     WriteFile(in + u"/broken.flv"_s, "FLV but not really");
-    QThread::msleep(2500); // longer than the settle time: the partial file would be taken now
+    QThread::msleep(3500); // longer than the settle time: the partial file would be taken now
     ASSERT_TRUE(QFile::rename(in + u"/incoming.tmp"_s, in + u"/renamed.flv"_s));
     WriteFile(in + u"/download.flv.part"_s, clip);
     ASSERT_TRUE(QFile::rename(in + u"/download.flv.part"_s, in + u"/download.flv"_s));
 
     const auto allDone = [](const QByteArray& o) {
-        return Count(o, ": Done\n") + Count(o, ": OK - Renamed\n") >= 4 &&
-               o.contains("broken.flv: Error");
+        return Count(o, ": Done\n") >= 4 && o.contains("broken.flv: Error");
     };
     ASSERT_TRUE(watcher.WaitForOutput(allDone, 60000)) << watcher.Out().toStdString();
     QThread::msleep(3000); // time for anything taken twice, or an output taken as an input
@@ -224,15 +232,17 @@ TEST(Watch, TakesEachFileOnceWhenItHasSettledAndNeverAPartialOne) {
         }
     EXPECT_NEAR(MediaDuration(out + u"/slow.avi"_s), MediaDuration(MediaFile(u"clip.flv"_s)), 0.1);
 
-    // Started again: nothing is converted again, the failed file is not tried again until it
-    // changes.
+    // Started again: nothing is converted again, not even under a new name, and the failed file
+    // is not tried again until it changes.
     TTestProcess again;
     ASSERT_TRUE(again.Start(Cli, args));
     ASSERT_TRUE(
         again.WaitForOutput([](const QByteArray& o) { return o.contains("Watching"); }, 20000));
-    QThread::msleep(3500);
-    EXPECT_FALSE(again.Out().contains(": Done")) << again.Out().toStdString();
-    EXPECT_FALSE(again.Out().contains(": Error")) << again.Out().toStdString();
+    QThread::msleep(4500); // past the settle time
+    EXPECT_FALSE(again.Out().contains(".flv: ")) << again.Out().toStdString();
+    outputs = QDir(out).entryList(QDir::Files);
+    outputs.sort();
+    EXPECT_EQ(outputs.join(u' '), u"download.avi old.avi renamed.avi slow.avi"_s);
     WriteFile(in + u"/broken.flv"_s, clip);
     ASSERT_TRUE(
         again.WaitForOutput([](const QByteArray& o) { return o.contains("broken.flv: "); }, 30000));
@@ -240,6 +250,10 @@ TEST(Watch, TakesEachFileOnceWhenItHasSettledAndNeverAPartialOne) {
     ASSERT_TRUE(again.WaitForFinished(20000));
     EXPECT_EQ(again.ExitCode(), 0);
     EXPECT_TRUE(again.Out().contains("/broken.flv: Done\n")) << again.Out().toStdString();
+    EXPECT_EQ(Count(again.Out(), ".flv: "), 1) << again.Out().toStdString();
+    outputs = QDir(out).entryList(QDir::Files);
+    outputs.sort();
+    EXPECT_EQ(outputs.join(u' '), u"broken.avi download.avi old.avi renamed.avi slow.avi"_s);
     EXPECT_EQ(QueueStatuses(queue).value(u"broken.flv"_s), (QStringList{u"failed"_s, u"done"_s}));
 }
 
