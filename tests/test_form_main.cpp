@@ -708,6 +708,17 @@ TEST_F(FormMainTest, SwitchingLanguageKeepsWhatTheUserTyped) {
     auto again = Open();
     EXPECT_EQ(Control<QLabel>(*again, "lblProfile")->text(), u"Profil:");
     EXPECT_EQ(again->Strings().Main.Auto, u"Selbst");
+    again->close();
+
+    // Its file gone (removed, or on a share not mounted yet): English texts, and the choice is
+    // kept for when the file is back rather than replaced at the next save.
+    ASSERT_TRUE(QFile::remove(AppFile(u"lang/Testish.ini"_s)));
+    auto without = Open();
+    EXPECT_EQ(without->Strings().Main.Auto, TAppStrings().Main.Auto);
+    EXPECT_EQ(AppParams.LanguageIni, u"Testish.ini");
+    without->close();
+    EXPECT_EQ(TIniFile(AppFile(u"zorvane.ini"_s)).ReadString(u"MAIN"_s, u"LanguageIni"_s, {}),
+              u"Testish.ini");
 }
 
 // Qt's own texts (standard buttons, file dialogs) and the window's messages follow the language.

@@ -35,7 +35,10 @@ void TSettingsFileController::ChooseLanguage(TLangIniList& languages, bool syste
     const QString saved = TIniFile(AppParams.IniName).ReadString(u"MAIN"_s, u"LanguageIni"_s, {});
     const QString chosen =
         ChooseLanguageIni(systemLanguageFirst, saved, QLocale::system(), AppParams.LangDir);
-    if (!chosen.isEmpty() && QFileInfo(AppParams.LangDir + u'/' + chosen).isFile())
+    // The saved choice is kept even while its file is missing (English texts are shown); one
+    // taken from the system's language only when its file is there.
+    if (!chosen.isEmpty() &&
+        (!systemLanguageFirst || QFileInfo(AppParams.LangDir + u'/' + chosen).isFile()))
         AppParams.LanguageIni = chosen;
     if (!chosen.isEmpty())
         Strings.LoadFromFile(AppParams.LangDir + u'/' + chosen);
@@ -49,13 +52,11 @@ void TSettingsFileController::Load(const QSize& screenSize) {
     if (!existed)
         return;
     ApplyToolSettings(Program_, AppParams);
+    // The saved choice wins; a missing file leaves the English texts and the choice as it is.
     if (!Program_.LanguageIni.isEmpty()) {
-        const QString file = AppParams.LangDir + u'/' + Program_.LanguageIni;
-        if (QFileInfo(file).isFile()) {
-            Strings.SetEN();
-            Strings.LoadFromFile(file);
-            AppParams.LanguageIni = Program_.LanguageIni;
-        }
+        AppParams.LanguageIni = Program_.LanguageIni;
+        Strings.SetEN();
+        Strings.LoadFromFile(AppParams.LangDir + u'/' + Program_.LanguageIni);
     }
     ApplyRunningOptions(Program_, AppParams);
     Host.ShowWindow(Program_);
