@@ -2,6 +2,7 @@
 #include "WindowTestSupport.h"
 #include "core/AppParams.h"
 #include "core/IniFile.h"
+#include "encoding/EncoderSettings.h"
 #include "encoding/EncoderSettingsModel.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/FileList.h"
@@ -15,6 +16,7 @@
 #include "windows/panels/FooterBar.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -439,6 +441,79 @@ TEST_F(FileListWindowTest, CommandPreviewShowsTheQualityFoundForTheFile) {
     Form->Action(u"actShowCmdLine"_s)->trigger();
     Form->Action(u"actShowCmdLine"_s)->trigger();
     EXPECT_FALSE(preview->isVisible());
+}
+
+// The encoders a search of the command-line window runs, children of this process.
+static QList<pid_t> SearchEncoders() {
+    QList<pid_t> encoders;
+    for (const pid_t pid : ChildrenOf(::getpid()))
+        if (QFileInfo(u"/proc/%1/exe"_s.arg(pid)).symLinkTarget().endsWith(u"/ffmpeg"_s))
+            encoders.append(pid);
+    return encoders;
+}
+
+// A search under way ends at once when a newer line is asked for, when the window is hidden and
+// when the program closes: no encoder of it is left running.
+TEST_F(FileListWindowTest, CommandPreviewSearchEndsOnANewerRequestOnHidingAndOnClosing) {
+    const QString file = CopyMedia(u"long.mp4"_s, u"q/long.mp4"_s);
+    List()->AddFiles({file});
+    WaitIdle();
+    Form->findChild<QTabWidget*>(u"pcVideoFormat"_s)->setCurrentIndex(2);      // MP4
+    Form->findChild<QComboBox*>(u"cbModernRateControl"_s)->setCurrentIndex(2); // quality target
+    auto* preview = static_cast<TFormCmdLine*>(nullptr);
+    const auto searchUnderWay = [&] {
+        List()->View()->selectRow(0);
+        if (!preview || !preview->isVisible())
+            Form->Action(u"actShowCmdLine"_s)->trigger();
+        preview = Form->findChild<TFormCmdLine*>();
+        return preview && QTest::qWaitFor([] { return !SearchEncoders().isEmpty(); }, 30000);
+    };
+    const auto noneLeft = [] {
+        return QTest::qWaitFor([] { return SearchEncoders().isEmpty(); }, 10000);
+    };
+    // A newer request: the row's selection goes, and no line wants a search any more.
+    ASSERT_TRUE(searchUnderWay());
+    List()->View()->clearSelection();
+    List()->View()->setCurrentIndex({});
+    EXPECT_TRUE(noneLeft()) << SearchEncoders().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->Text().contains(u"<input_file>"_s); }))
+        << preview->Text().toStdString();
+    // Hidden.
+    ASSERT_TRUE(searchUnderWay());
+    Form->Action(u"actShowCmdLine"_s)->trigger();
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_TRUE(noneLeft()) << SearchEncoders().size();
+    // The program closed.
+    ASSERT_TRUE(searchUnderWay());
+    Form->close();
+    EXPECT_TRUE(noneLeft()) << SearchEncoders().size();
+}
+
+// The line is the one a conversion of the selected row runs: from the part marked on it, a copy
+// cut moved to the key frame before its start and said so.
+TEST_F(FileListWindowTest, CommandPreviewTakesThePartMarkedOnTheRow) {
+    const QString file = CopyMedia(u"long.mp4"_s, u"p/long.mp4"_s);
+    List()->AddFiles({file});
+    WaitIdle();
+    List()->Model()->SetPart(0, TMediaPart{1000, 2500});
+    List()->View()->selectRow(0);
+    Form->Action(u"actShowCmdLine"_s)->trigger();
+    auto* preview = Form->findChild<TFormCmdLine*>();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return preview->Text().contains(u"-ss 1 -i \""_s + file + u"\" -t 1.5 "_s); }, 20000))
+        << preview->Text().toStdString();
+    // A copy into Matroska cuts at a key frame: the file's first, before 00:00:01.000.
+    Form->findChild<QTabWidget*>(u"pcVideoFormat"_s)->setCurrentIndex(2);
+    Form->findChild<QCheckBox*>(u"chModernCopy"_s)->click();
+    ASSERT_TRUE(CopiesEveryStream(Form->SettingsModel().Current()));
+    Form->Action(u"actShowCmdLine"_s)->trigger(); // hidden, and shown with the new settings
+    Form->Action(u"actShowCmdLine"_s)->trigger();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return preview->Text().contains(u"-t 2.5 -c:v copy"_s); }, 20000))
+        << preview->Text().toStdString();
+    EXPECT_TRUE(preview->Text().startsWith(u"Starts at 00:00:00.000, the key frame before"_s))
+        << preview->Text().toStdString();
 }
 
 TEST_F(FileListWindowTest, PropertiesOfAFileTheEncoderHangsOnLeaveTheWindowFree) {

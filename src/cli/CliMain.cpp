@@ -9,6 +9,7 @@
 #include "encoding/AudioBitrateReference.h"
 #include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/JobPreparation.h"
 #include "encoding/Profiles.h"
 #include "encoding/QualityTarget.h"
 #include "encoding/ReferenceLists.h"
@@ -391,49 +392,45 @@ int RunCommand(const QCommandLineParser& parser) {
     TMediaPart part;
     if (const int status = PartFromOptions(parser, QStringLiteral("command"), part, strings))
         return status;
+    TStderrWarnings warnings;
+    TBuilderEnvironment environment = MakeBuilderEnvironment(
+        resolutions, GetProcessorCount(), UsesAacRow(settings) ? AacEncoderFor(ffmpeg) : QString());
     TVideoFileInfo info;
-    QString input;
+    TJobPreparation prepared;
+    prepared.Job.Settings = std::make_shared<const TEncoderSettings>(settings);
+    prepared.Job.Output = QStringLiteral("output.") + OutputFormatIniName(settings.OutputFormat);
+    prepared.Job.Part = part;
     if (!files.isEmpty()) {
         const QFileInfo file(files.first());
         if (const QString why = Platform::NotAFileReason(file.filePath()); !why.isEmpty()) {
             Err() << "zorvane-cli command: " << files.first() << ": " << why << '\n';
             return 1;
         }
-        input = file.absoluteFilePath();
-        GetVideoFileInfo(input, ffmpeg, mediaInfo, info);
-        for (const QString& problem : {PartProblem(part, info.DurationSeconds(), strings),
-                                       SoundOnlyProblem(settings, info, strings)})
-            if (!problem.isEmpty()) {
-                Err() << "zorvane-cli command: " << TerminalText(problem) << '\n';
-                return 1;
-            }
-        part.LeadMs = PartLeadMs(settings, info, part);
-        if (const QString lost = CopyRotationWarning(settings, info, strings); !lost.isEmpty())
-            Err() << "zorvane-cli command: " << TerminalText(lost) << '\n';
+        prepared.Job.Input = file.absoluteFilePath();
+        GetVideoFileInfo(prepared.Job.Input, ffmpeg, mediaInfo, info);
+        // Prepared as a conversion prepares it: the same problems, warnings and cut.
+        const std::optional<qint64> key =
+            NeedsKeyFrameBefore(prepared.Job)
+                ? KeyFrameAtOrBefore(ffmpeg, prepared.Job.Input, part.StartMs)
+                : std::nullopt;
+        prepared = PrepareJob(prepared.Job, info, key, environment, strings);
+        if (!prepared.Problem.isEmpty()) {
+            Err() << "zorvane-cli command: " << TerminalText(prepared.Problem) << '\n';
+            return 1;
+        }
+        for (const QString& warning : std::as_const(prepared.Warnings))
+            Err() << "zorvane-cli command: " << TerminalText(warning) << '\n';
     }
-    TStderrWarnings warnings;
-    TBuilderEnvironment environment = MakeBuilderEnvironment(
-        resolutions, GetProcessorCount(), UsesAacRow(settings) ? AacEncoderFor(ffmpeg) : QString());
     environment.Warnings = &warnings;
-    environment.SoughtMs = part.StartMs - std::clamp<qint64>(part.LeadMs, 0, part.StartMs);
     // A quality target is searched as a conversion would search it; its outcome goes first.
-    if (!input.isEmpty() && SearchesQuality(settings)) {
-        TJob job;
-        job.Input = input;
-        job.Output = QStringLiteral("output.") + OutputFormatIniName(settings.OutputFormat);
-        job.Settings = std::make_shared<const TEncoderSettings>(settings);
-        job.Part = part;
-        const TQualityFound found = SearchQualityNow(ffmpeg, job, info, environment, strings);
-        environment.QualityValue = found.Value;
+    if (prepared.SearchFirst) {
+        const TQualityFound found =
+            SearchQualityNow(ffmpeg, prepared.Job, info, environment, strings);
+        prepared.Job.QualityValue = found.Value;
         if (!found.Text.isEmpty())
             (found.Value ? Out() : Err()) << TerminalText(found.Text) << '\n';
     }
-    TArgumentPieces pieces = TArgumentBuilder(settings, info, strings, environment).Pieces();
-    // A rejected value has been told; the preview goes on without its piece.
-    for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
-        if (*piece == QStringView(ErrorPiece))
-            piece->clear();
-    Out() << TerminalText(CommandPreviewText(settings, pieces, input, part)) << '\n';
+    Out() << TerminalText(PreparedCommandText(prepared, info, environment, strings)) << '\n';
     return warnings.Shown ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include "core/CallRelay.h"
 #include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/JobPreparation.h"
 #include "execution/EncoderRun.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/BatchProbe.h"
@@ -214,7 +215,7 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
         const TJob& job = JobList.at(index).Job;
         inputs.append(job.Input);
         aac = aac || UsesAacRow(*job.Settings);
-        cuts.append(CopiesPicture(*job.Settings) ? job.Part.StartMs : 0);
+        cuts.append(NeedsKeyFrameBefore(job) ? job.Part.StartMs : 0);
     }
     // The encoder's description and MediaInfo run on a thread of the engine's own.
     // A file may be split only with fewer files after it than encoders at once: only then are
@@ -295,55 +296,35 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
         return;
     }
     const TVideoFileInfo& info = prepared.Info;
-    job.EstimatedFrames = info.VideoStreams[0].Frames;
-    job.Expected = ExpectedOutput(*job.Job.Settings, info);
-    job.Seconds = info.DurationSeconds();
-    // A sound-only output of a file without sound, or a copy its sound does not fit, is the
-    // file's reason before any encoder runs.
-    if (const QString problem = SoundOnlyProblem(*job.Job.Settings, info, Strings);
-        !problem.isEmpty()) {
+    job.AacEncoder = prepared.AacEncoder;
+    const TJobPreparation preparation =
+        PrepareJob(job.Job, info, prepared.KeyFrameMs, JobEnvironment(job), Strings);
+    if (!preparation.Problem.isEmpty()) {
         job.Job.Status = TJobStatus::Failed;
-        job.Job.Reason = problem;
+        job.Job.Reason = preparation.Problem;
         job.Status = Strings.Main.Error;
-        job.LogDetails.append(problem);
+        job.LogDetails.append(preparation.Problem);
         return FinishJob(index);
     }
-    if (job.Job.Settings->IsSoundOnly())
-        job.EstimatedFrames = 0; // no frames counted: the progress goes by the time written
-    if (const QString lost = CopyRotationWarning(*job.Job.Settings, info, Strings); !lost.isEmpty())
-        Warn(job.Job.Input + QStringLiteral(": ") + lost);
-    if (const TMediaPart& part = job.Job.Part; !part.IsWhole()) {
-        // A part that cannot be cut is said before the encoder starts, as the file's reason.
-        if (const QString problem = PartProblem(part, job.Seconds, Strings); !problem.isEmpty()) {
-            job.Job.Status = TJobStatus::Failed;
-            job.Job.Reason = problem;
-            job.Status = Strings.Main.Error;
-            job.LogDetails.append(problem);
-            return FinishJob(index);
-        }
-        // A cut without encoding starts at the key frame at or before the start, and says so:
-        // nothing before it is kept out of sight in the output.
-        if (prepared.KeyFrameMs && *prepared.KeyFrameMs < part.StartMs) {
-            Warn(job.Job.Input + QStringLiteral(": ") +
-                 FormatCatalogText(Strings.Main.CopyStartsAtKeyFrame,
-                                   TimeText(*prepared.KeyFrameMs), TimeText(part.StartMs)));
-            job.Job.Part.StartMs = *prepared.KeyFrameMs;
-        }
-        // The progress, the time left and the output check go by the part's length.
-        const double seconds = PartSeconds(part, job.Seconds);
-        if (job.Seconds > 0)
+    for (const QString& warning : preparation.Warnings)
+        Warn(job.Job.Input + QStringLiteral(": ") + warning);
+    job.Job.Part = preparation.Job.Part;
+    // The progress, the time left and the output check go by the part's length; a sound-only
+    // output counts no frames (its progress goes by the time written).
+    job.Expected = ExpectedOutput(*job.Job.Settings, info);
+    job.Seconds = preparation.Seconds;
+    job.EstimatedFrames = job.Job.Settings->IsSoundOnly() ? 0 : info.VideoStreams[0].Frames;
+    if (!job.Job.Part.IsWhole()) {
+        if (const double fileSeconds = info.DurationSeconds(); fileSeconds > 0)
             job.EstimatedFrames =
-                uint32_t(std::lround(job.EstimatedFrames * seconds / job.Seconds));
+                uint32_t(std::lround(job.EstimatedFrames * job.Seconds / fileSeconds));
         if (job.Expected.Seconds > 0)
-            job.Expected.Seconds = seconds;
-        job.Seconds = seconds;
+            job.Expected.Seconds = job.Seconds;
     }
-    job.Job.Part.LeadMs = PartLeadMs(*job.Job.Settings, info, job.Job.Part);
     // Made again for every file, should it have gone meanwhile.
     if (!MakeOutputFolder())
         return Abandon(index, QString());
-    job.AacEncoder = prepared.AacEncoder;
-    const TComposedJob composed = ComposeJob(job.Job, info, JobEnvironment(job), Strings);
+    const TComposedJob& composed = preparation.Composed;
     for (const QString& warning : composed.Warnings)
         Warn(warning);
     if (!composed.Ok)
@@ -353,10 +334,10 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     if (job.TwoPass)
         job.WorkDir = MakeJobWorkDir(job);
     // A long file with encoders to spare: pieces at once.
-    if (!SearchesQuality(*job.Job.Settings) || job.Job.QualityValue)
+    if (!preparation.SearchFirst)
         SplitWhenItPays(index, prepared);
     // A quality target: its search's steps come first (a resumed job has its value).
-    if (SearchesQuality(*job.Job.Settings) && !job.Job.QualityValue) {
+    if (preparation.SearchFirst) {
         if (job.WorkDir.isEmpty())
             job.WorkDir = MakeJobWorkDir(job);
         job.SearchPlan =

@@ -4,6 +4,7 @@
 #include "encoding/BatchPlan.h"
 #include "encoding/BatchPreflight.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/JobPreparation.h"
 #include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
@@ -166,40 +167,33 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
             ++result.Skipped;
             continue;
         }
-        // A cut without encoding again starts at the key frame at or before the start, as a
-        // conversion's does.
-        if (CopiesPicture(*job.Settings) && job.Part.StartMs > 0)
-            if (const std::optional<qint64> key =
-                    KeyFrameAtOrBefore(request.FFmpeg, job.Input, job.Part.StartMs);
-                key && *key < job.Part.StartMs) {
-                result.Warnings.append(job.Input + QStringLiteral(": ") +
-                                       FormatCatalogText(strings.Main.CopyStartsAtKeyFrame,
-                                                         TimeText(*key),
-                                                         TimeText(job.Part.StartMs)));
-                job.Part.StartMs = *key;
-            }
         const TVideoFileInfo info = infos.value(analysed++);
-        // A file the sound-only format cannot be made of is told and left out; the others go
-        // on.
-        if (const QString problem = SoundOnlyProblem(*job.Settings, info, strings);
-            !problem.isEmpty()) {
-            result.Warnings.append(job.Input + QStringLiteral(": ") + problem);
+        // A copy cut starts at the key frame at or before its start, as a conversion's does.
+        const std::optional<qint64> key =
+            NeedsKeyFrameBefore(job)
+                ? KeyFrameAtOrBefore(request.FFmpeg, job.Input, job.Part.StartMs)
+                : std::nullopt;
+        TJobPreparation prepared = PrepareJob(job, info, key, environment, strings);
+        // A file that cannot be converted is told and left out; the others go on.
+        if (!prepared.Problem.isEmpty()) {
+            result.Warnings.append(job.Input + QStringLiteral(": ") + prepared.Problem);
             ++result.Skipped;
             continue;
         }
-        if (const QString lost = CopyRotationWarning(*job.Settings, info, strings); !lost.isEmpty())
-            result.Warnings.append(job.Input + QStringLiteral(": ") + lost);
-        job.Part.LeadMs = PartLeadMs(*job.Settings, info, job.Part);
+        for (const QString& warning : std::as_const(prepared.Warnings))
+            result.Warnings.append(job.Input + QStringLiteral(": ") + warning);
+        job = prepared.Job;
         // A quality target is searched now: the script encodes with the value found.
-        if (SearchesQuality(*job.Settings)) {
+        if (prepared.SearchFirst) {
             const TQualityFound found =
                 SearchQualityNow(request.FFmpeg, job, info, environment, strings);
             job.QualityValue = found.Value;
             if (!found.Text.isEmpty())
                 (found.Value ? result.Notes : result.Warnings)
                     .append(job.Input + QStringLiteral(": ") + found.Text);
+            prepared.Composed = ComposeJob(job, info, environment, strings);
         }
-        const TComposedJob composed = ComposeJob(job, info, environment, strings);
+        const TComposedJob& composed = prepared.Composed;
         result.Warnings.append(composed.Warnings);
         if (!composed.Ok)
             return result;

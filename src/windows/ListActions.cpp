@@ -4,6 +4,7 @@
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/BatchPlan.h"
 #include "encoding/EncoderCaps.h"
+#include "encoding/JobPreparation.h"
 #include "encoding/ScriptWriter.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
@@ -222,66 +223,80 @@ void TListActions::ShowCmdLine(bool fromList) {
         FormCmdLine->hide();
         return;
     }
-    // The file's analysis and the encoder's list may take the encoder long: both are asked off
-    // the window's thread, and only the newest request is shown.
+    // The file's analysis, its key frame and the encoder's list may take the encoder long: they
+    // are asked off the window's thread, and only the newest request is shown.
     struct TCommandInputs {
         TVideoFileInfo Info;
+        std::optional<qint64> KeyFrameMs;
         QString AacEncoder;
     };
-    const TEncoderSettings settings = Host.ReadSettings();
-    const QString path = List.CurrentPath();
+    TJob job;
+    job.Settings = std::make_shared<const TEncoderSettings>(Host.ReadSettings());
+    job.Input = List.CurrentPath();
+    job.Output = u"output."_s + OutputFormatIniName(job.Settings->OutputFormat);
+    // The part marked on the row, as a conversion of it would take it.
+    if (const int row = List.CurrentRow(); row >= 0 && !job.Input.isEmpty())
+        job.Part = List.Model()->Rows().at(size_t(row)).Part;
     const quint64 round = ++CmdLineRound;
     TAnalysisCache* cache = &Cache;
     Background.Run<TCommandInputs>(
         {FormCmdLine, Window},
-        [cache, path, settings, ffmpeg = GetFFmpegExe(AppParams),
-         mediaInfo = AppParams.MediaInfoDll] {
+        [cache, job, ffmpeg = GetFFmpegExe(AppParams), mediaInfo = AppParams.MediaInfoDll] {
             TCommandInputs inputs;
-            if (!path.isEmpty())
-                GetVideoFileInfoCached(*cache, path, ffmpeg, mediaInfo, inputs.Info);
-            if (UsesAacRow(settings))
+            if (!job.Input.isEmpty()) {
+                GetVideoFileInfoCached(*cache, job.Input, ffmpeg, mediaInfo, inputs.Info);
+                if (NeedsKeyFrameBefore(job))
+                    inputs.KeyFrameMs = KeyFrameAtOrBefore(ffmpeg, job.Input, job.Part.StartMs);
+            }
+            if (UsesAacRow(*job.Settings))
                 inputs.AacEncoder = AacEncoderFor(ffmpeg);
             return inputs;
         },
-        [this, round, settings, path](TCommandInputs inputs) {
+        [this, round, job](const TCommandInputs& inputs) {
             if (round != CmdLineRound)
                 return;
             TBuilderEnvironment environment = Host.Environment();
-            if (UsesAacRow(settings))
+            if (UsesAacRow(*job.Settings))
                 environment.AacEncoder = inputs.AacEncoder;
-            const bool search = !path.isEmpty() && SearchesQuality(settings);
-            ShowCmdLineText(settings, path, inputs.Info, environment,
-                            search ? Strings.Main.QualitySearching : QString());
+            TJobPreparation prepared;
+            prepared.Job = job;
+            if (!job.Input.isEmpty())
+                prepared = PrepareJob(job, inputs.Info, inputs.KeyFrameMs, environment, Strings);
+            // What a conversion would say of the file goes above its line.
+            QStringList notes = prepared.Warnings;
+            if (!prepared.Problem.isEmpty())
+                notes.prepend(prepared.Problem);
+            const bool search = prepared.Problem.isEmpty() && prepared.SearchFirst;
             if (search)
-                SearchCmdLineQuality(round, settings, path, inputs.Info, environment);
+                notes.append(Strings.Main.QualitySearching);
+            ShowCmdLineText(prepared, inputs.Info, environment, notes);
+            if (search)
+                SearchCmdLineQuality(round, prepared, inputs.Info, environment, notes);
         });
     FormCmdLine->show();
 }
 
 // A quality target is searched as a conversion would search it, off the window's thread; the
 // line then shows the value found, after what the search found.
-void TListActions::SearchCmdLineQuality(quint64 round, const TEncoderSettings& settings,
-                                        const QString& path, const TVideoFileInfo& info,
-                                        TBuilderEnvironment environment) {
+void TListActions::SearchCmdLineQuality(quint64 round, const TJobPreparation& prepared,
+                                        const TVideoFileInfo& info, TBuilderEnvironment environment,
+                                        QStringList notes) {
     if (CmdLineSearching) { // ended by the request; searched once it has
         CmdLineSearchAgain = true;
         return;
     }
     CmdLineSearching = true;
     CmdLineStop = std::make_shared<std::atomic<bool>>(false);
-    TJob job;
-    job.Input = path;
-    job.Output = u"output."_s + OutputFormatIniName(settings.OutputFormat);
-    job.Settings = std::make_shared<const TEncoderSettings>(settings);
     environment.Warnings = nullptr;
     Background.Run<TQualityFound>(
         {FormCmdLine},
-        [ffmpeg = GetFFmpegExe(AppParams), job, info, environment, strings = Strings,
+        [ffmpeg = GetFFmpegExe(AppParams), job = prepared.Job, info, environment, strings = Strings,
          stop = CmdLineStop] {
             return SearchQualityNow(ffmpeg, job, info, environment, strings,
                                     [stop] { return stop->load(); });
         },
-        [this, round, settings, path, info, environment](TQualityFound found) mutable {
+        [this, round, prepared = TJobPreparation(prepared), info, environment,
+         notes](const TQualityFound& found) mutable {
             CmdLineSearching = false;
             if (round != CmdLineRound) {
                 // A newer line is shown; one that wants a search waited for this one to end.
@@ -289,21 +304,18 @@ void TListActions::SearchCmdLineQuality(quint64 round, const TEncoderSettings& s
                     ShowCmdLine(true);
                 return;
             }
-            environment.QualityValue = found.Value;
-            ShowCmdLineText(settings, path, info, environment, found.Text);
+            prepared.Job.QualityValue = found.Value;
+            notes.removeLast(); // "searching"
+            if (!found.Text.isEmpty())
+                notes.append(found.Text);
+            ShowCmdLineText(prepared, info, environment, notes);
         });
 }
 
-void TListActions::ShowCmdLineText(const TEncoderSettings& settings, const QString& path,
-                                   const TVideoFileInfo& info, TBuilderEnvironment environment,
-                                   const QString& note) {
+void TListActions::ShowCmdLineText(const TJobPreparation& prepared, const TVideoFileInfo& info,
+                                   TBuilderEnvironment environment, const QStringList& notes) {
     TWindowWarnings warnings(Window);
     environment.Warnings = &warnings;
-    TArgumentPieces pieces = TArgumentBuilder(settings, info, Strings, environment).Pieces();
-    // A rejected value has been told; the preview goes on without its piece.
-    for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
-        if (*piece == QStringView(ErrorPiece))
-            piece->clear();
-    const QString line = CommandPreviewText(settings, pieces, path);
-    FormCmdLine->SetText(note.isEmpty() ? line : note + u"\r\n\r\n"_s + line);
+    const QString line = PreparedCommandText(prepared, info, environment, Strings);
+    FormCmdLine->SetText(notes.isEmpty() ? line : notes.join(u"\r\n"_s) + u"\r\n\r\n"_s + line);
 }

@@ -2,6 +2,7 @@
 
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/EncoderSettings.h"
+#include "encoding/JobPreparation.h"
 
 #include <QObject>
 #include <QString>
@@ -59,11 +60,11 @@ private:
     void ShowHideFileInfo();
     void RefreshFileInfo();
     void ShowCmdLine(bool fromList);
-    void SearchCmdLineQuality(quint64 round, const TEncoderSettings& settings, const QString& path,
-                              const TVideoFileInfo& info, TBuilderEnvironment environment);
-    void ShowCmdLineText(const TEncoderSettings& settings, const QString& path,
-                         const TVideoFileInfo& info, TBuilderEnvironment environment,
-                         const QString& note);
+    void SearchCmdLineQuality(quint64 round, const TJobPreparation& prepared,
+                              const TVideoFileInfo& info, TBuilderEnvironment environment,
+                              QStringList notes);
+    void ShowCmdLineText(const TJobPreparation& prepared, const TVideoFileInfo& info,
+                         TBuilderEnvironment environment, const QStringList& notes);
     void CurrentRowChanged();
 
     const TAppStrings& Strings;
