@@ -103,12 +103,9 @@ TEST_F(FormMainTest, EveryControlFollowsTheEnabledStatesOfEveryCase) {
         // A profile is read over the settings shown: over the defaults, as the case's are.
         form->findChild<QAction*>(u"actSetDefaultEncoderSettings"_s)->trigger();
         form->Profiles().LoadFrom(profile);
-        ASSERT_EQ(EnabledByName(EncoderControlStates(form->SettingsModel().Current())),
-                  EnabledByName(EncoderControlStates(s)))
+        const QHash<QString, bool> states = EnabledByName(EncoderControlStates(s));
+        ASSERT_EQ(EnabledByName(EncoderControlStates(form->SettingsModel().Current())), states)
             << c.What;
-        const QHash<QString, bool> states =
-            EnabledByName(EncoderControlStates(form->SettingsModel().Current()));
-
         ASSERT_GT(states.size(), 50);
         for (auto it = states.cbegin(); it != states.cend(); ++it) {
             const QWidget* control = form->findChild<QWidget*>(it.key());

@@ -187,8 +187,7 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     TComposedJob composed;
     TWarningList warnings(composed.Warnings);
     environment.Warnings = &warnings;
-    environment.SoughtMs =
-        job.Part.StartMs - std::clamp<qint64>(job.Part.LeadMs, 0, job.Part.StartMs);
+    environment.SoughtMs = PartSeekMs(job.Part);
     if (!environment.QualityValue)
         environment.QualityValue = job.QualityValue;
     const TEncoderSettings& settings = *job.Settings;

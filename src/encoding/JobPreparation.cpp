@@ -4,8 +4,6 @@
 #include "encoding/MediaPart.h"
 #include "localisation/AppStrings.h"
 
-#include <algorithm>
-
 bool NeedsKeyFrameBefore(const TJob& job) {
     return CopiesPicture(*job.Settings) && job.Part.StartMs > 0;
 }
@@ -44,8 +42,7 @@ TJobPreparation PrepareJob(const TJob& job, const TVideoFileInfo& info,
 QString PreparedCommandText(const TJobPreparation& prepared, const TVideoFileInfo& info,
                             TBuilderEnvironment environment, const TAppStrings& strings) {
     const TJob& job = prepared.Job;
-    environment.SoughtMs =
-        job.Part.StartMs - std::clamp<qint64>(job.Part.LeadMs, 0, job.Part.StartMs);
+    environment.SoughtMs = PartSeekMs(job.Part);
     if (!environment.QualityValue)
         environment.QualityValue = job.QualityValue;
     TArgumentPieces pieces = TArgumentBuilder(*job.Settings, info, strings, environment).Pieces();

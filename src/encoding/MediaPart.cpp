@@ -114,8 +114,12 @@ double PartSeconds(const TMediaPart& part, double fileSeconds) {
     return fileSeconds > 0 ? std::max(0.0, fileSeconds - part.StartMs / 1000.0) : 0;
 }
 
+qint64 PartSeekMs(const TMediaPart& part) {
+    return part.StartMs - std::clamp<qint64>(part.LeadMs, 0, part.StartMs);
+}
+
 QString PartSeekArguments(const TMediaPart& part) {
-    const qint64 seek = part.StartMs - std::clamp<qint64>(part.LeadMs, 0, part.StartMs);
+    const qint64 seek = PartSeekMs(part);
     return seek > 0 ? QStringLiteral("-ss ") + SecondsArgument(seek) + u' ' : QString();
 }
 

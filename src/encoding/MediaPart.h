@@ -50,6 +50,8 @@ double PartSeconds(const TMediaPart& part, double fileSeconds);
 // first, both streams alike) and the length after it; with a lead, the seek goes that much
 // earlier and the rest of the way after the input. Empty for the whole file.
 QString PartSeekArguments(const TMediaPart& part);
+// Where the encoder seeks to before the input: the start less its lead (0: no seek).
+qint64 PartSeekMs(const TMediaPart& part);
 QString PartLengthArguments(const TMediaPart& part);
 
 // The time of the last key frame of the first video stream at or before `ms` (a cut without

@@ -266,12 +266,11 @@ void TListActions::ShowCmdLine(bool fromList) {
             QStringList notes = prepared.Warnings;
             if (!prepared.Problem.isEmpty())
                 notes.prepend(prepared.Problem);
-            const bool search = prepared.Problem.isEmpty() && prepared.SearchFirst;
-            if (search)
-                notes.append(Strings.Main.QualitySearching);
-            ShowCmdLineText(prepared, inputs.Info, environment, notes);
-            if (search)
-                SearchCmdLineQuality(round, prepared, inputs.Info, environment, notes);
+            if (!prepared.Problem.isEmpty() || !prepared.SearchFirst)
+                return ShowCmdLineText(prepared, inputs.Info, environment, notes);
+            ShowCmdLineText(prepared, inputs.Info, environment,
+                            notes + QStringList{Strings.Main.QualitySearching});
+            SearchCmdLineQuality(round, prepared, inputs.Info, environment, notes);
         });
     FormCmdLine->show();
 }
@@ -305,7 +304,6 @@ void TListActions::SearchCmdLineQuality(quint64 round, const TJobPreparation& pr
                 return;
             }
             prepared.Job.QualityValue = found.Value;
-            notes.removeLast(); // "searching"
             if (!found.Text.isEmpty())
                 notes.append(found.Text);
             ShowCmdLineText(prepared, info, environment, notes);

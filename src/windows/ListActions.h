@@ -2,7 +2,6 @@
 
 #include "encoding/ArgumentBuilder.h"
 #include "encoding/EncoderSettings.h"
-#include "encoding/JobPreparation.h"
 
 #include <QObject>
 #include <QString>
@@ -19,6 +18,7 @@ class TFormCmdLine;
 class TFormFileInfo;
 class TSecondaryWindows;
 struct TAppStrings;
+struct TJobPreparation;
 struct TMainActions;
 
 // The file list's actions: adding files, folders and list files (also by dropping), removing and

@@ -36,12 +36,11 @@ void TSettingsFileController::ChooseLanguage(TLangIniList& languages, bool syste
     const QString chosen =
         ChooseLanguageIni(systemLanguageFirst, saved, QLocale::system(), AppParams.LangDir);
     // The saved choice is kept even while its file is missing (English texts are shown); one
-    // taken from the system's language only when its file is there.
-    if (!chosen.isEmpty() &&
-        (!systemLanguageFirst || QFileInfo(AppParams.LangDir + u'/' + chosen).isFile()))
+    // taken from the system's language comes only with its file.
+    if (!chosen.isEmpty()) {
         AppParams.LanguageIni = chosen;
-    if (!chosen.isEmpty())
         Strings.LoadFromFile(AppParams.LangDir + u'/' + chosen);
+    }
 }
 
 void TSettingsFileController::Load(const QSize& screenSize) {
