@@ -317,6 +317,10 @@ TEST_F(ArgumentBuilderTest, AdvancedFiltersTagAndMap) {
     EXPECT_EQ(Builder().GetAdvancedParamsStr(), u" -vtag XVID");
     Info.VideoStreams[0].ScanType = u" Interlaced "_s;
     EXPECT_EQ(Builder().GetAdvancedParamsStr(), u"-vf yadif  -vtag XVID");
+    // A copied picture is not deinterlaced: the encoder takes no filter with a copy.
+    S.Avi.VideoCodec = vcCopy;
+    EXPECT_EQ(Builder().GetAdvancedParamsStr(), u" -vtag XVID");
+    S.Avi.VideoCodec = vcXvid;
     S.Advanced.ForceVideoTag = false;
     S.Advanced.CropLeft = 8;
     S.Advanced.CropRight = 8;

@@ -621,7 +621,8 @@ QString TArgumentBuilder::GetMapParams() const {
 QStringList TArgumentBuilder::VideoFilterChain() const {
     const TAdvancedSettings& adv = S.Advanced;
     QStringList chain;
-    if (AudioControlsEnabled(S)) {
+    // A picture copied as it is cannot go through a filter: the encoder refuses the run.
+    if (AudioControlsEnabled(S) && !CopiesPicture(S)) {
         if (adv.Interlacing == 1 ||
             (adv.Interlacing == 0 && Video().ScanType.trimmed().toLower() == u"interlaced"))
             chain << QStringLiteral("yadif");
