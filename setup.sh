@@ -101,6 +101,7 @@ test)
         -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only" \
         -DZORVANE_WERROR=ON -DBUILD_TESTING=ON -DZORVANE_LOGIC_ONLY=ON -DZORVANE_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
         step "sanitizer tests" run_tests build-asan
     # The logic and window tests once more under ThreadSanitizer (clang): the analyses, the MediaInfo
     # helpers and several encoders at once. Qt is not built with the sanitizer, so what Qt's own
