@@ -55,26 +55,9 @@ _zorvane_cli() {
         return
     fi
     case $prev in
-    --format)
-        local formats='avi mpg mp4 mkv webm mp3 m4a opus flac wav'
-        [[ $command == script ]] && formats+=' sh bat parallel'
-        COMPREPLY=($(compgen -W "$formats" -- "$cur"))
-        return ;;
     --profile)
         _zorvane_cli_profiles "$program" "$cur"
         return ;;
-    --if-exists) COMPREPLY=($(compgen -W 'rename overwrite skip' -- "$cur")); return ;;
-    --split)
-        [[ $command == script ]] && COMPREPLY=($(compgen -W '2 3 4 8' -- "$cur")) ||
-            COMPREPLY=($(compgen -W 'auto never' -- "$cur"))
-        return ;;
-    --space-check) COMPREPLY=($(compgen -W 'warn strict off' -- "$cur")); return ;;
-    --progress) COMPREPLY=($(compgen -W 'text json' -- "$cur")); return ;;
-    --loudness) COMPREPLY=($(compgen -W 'off -23 -16 -14' -- "$cur")); return ;;
-    --quality-target) COMPREPLY=($(compgen -W 'lossless high good small off' -- "$cur")); return ;;
-    --subtitles) COMPREPLY=($(compgen -W 'keep none burn' -- "$cur")); return ;;
-    --audio-tracks) COMPREPLY=($(compgen -W 'chosen all' -- "$cur")); return ;;
-    --jobs) COMPREPLY=($(compgen -W 'auto 1 2 3 4' -- "$cur")); return ;;
     --output-dir)
         COMPREPLY=($(compgen -d -- "$cur"))
         compopt -o filenames 2>/dev/null
@@ -84,6 +67,14 @@ _zorvane_cli() {
         compopt -o filenames 2>/dev/null
         return ;;
     --start | --end | --duration | --track | --settle) return ;;
+    --*)
+        # The words an option takes, as the program declares them.
+        local words
+        words=$("$program" option-values "$command" "$prev" 2>/dev/null)
+        if [[ -n $words ]]; then
+            COMPREPLY=($(compgen -W "$words" -- "$cur"))
+            return
+        fi ;;
     esac
     if [[ $cur == -* ]]; then
         local options

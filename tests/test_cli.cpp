@@ -2,6 +2,7 @@
 #include "core/AppParams.h"
 #include "filelist/FileList.h"
 #include "platform/Platform.h"
+#include "settings/Options.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,6 +108,53 @@ TEST(Cli, HelpAndUsageErrors) {
                       QStringLiteral("/nonexistent.ini")})
                   .ExitCode,
               1);
+}
+
+// Each declared option's words: its help lists them, the command takes each and refuses any
+// other with the list, and the manual page names them all.
+TEST(Cli, DeclaredOptionsTakeTheirWordsEverywhere) {
+    const QString manual =
+        QString::fromUtf8(ReadFile(QStringLiteral(ZORVANE_SOURCE_DIR "/packaging/zorvane-cli.1")));
+    const QString help = RunCli({u"convert"_s, u"--help"_s}).Out.simplified();
+    std::vector<const TListOption*> options{&FormatOption, &SubtitlesCliOption, &IfExistsOption,
+                                            &SplitOption,  &SpaceCheckOption,   &ProgressOption};
+    for (const TListOption* option : CliSettingsOptions())
+        options.push_back(option);
+    for (const TListOption* option : options) {
+        const QString name = option->CliName.toString();
+        if (option != &SubtitlesCliOption) { // its help tells each word's meaning at length
+            const QStringList more = option->CliFreeText.isEmpty()
+                                         ? QStringList()
+                                         : QStringList{option->CliFreeText.toString()};
+            EXPECT_TRUE(help.contains(CliValuesText(*option, more))) << name.toStdString();
+        }
+        // The manual's synopsis of the option: every word, and placeholders (upper case).
+        const QString entry =
+            u"\n.BI "_s + QString(u"--"_s + name).replace(u"-"_s, u"\\-"_s) + u" \""_s;
+        const qsizetype at = manual.lastIndexOf(entry); // the options' own, after the commands'
+
+        ASSERT_GE(at, 0) << name.toStdString();
+        const qsizetype from = at + entry.size();
+        QString words = manual.mid(from, manual.indexOf(u'"', from) - from);
+        QStringList listed = words.trimmed().remove(QRegularExpression(u"\\[.*\\]"_s)).split(u'|');
+        listed.removeIf([](const QString& w) { return w == w.toUpper() && w != w.toLower(); });
+        listed.sort();
+        QStringList declared = CliWords(*option);
+        declared.sort();
+        EXPECT_EQ(listed, declared) << name.toStdString();
+
+        const QString bad = RunCli({u"convert"_s, u"--"_s + name, u"bogus"_s, u"/none.flv"_s}).Err;
+        EXPECT_TRUE(bad.contains(u"--"_s + name + u" takes "_s)) << bad.toStdString();
+        for (const QString& word : CliWords(*option))
+            EXPECT_TRUE(bad.contains(word)) << bad.toStdString();
+    }
+    // Every word of the settings' options is taken (the line printed without a file).
+    for (const TListOption* option : CliSettingsOptions())
+        for (const QString& word : CliWords(*option)) {
+            const TProcessResult r = RunCli({u"command"_s, u"--format"_s, u"mp4"_s,
+                                             u"--"_s + option->CliName.toString(), word});
+            EXPECT_EQ(r.ExitCode, 0) << word.toStdString() << r.Err.toStdString();
+        }
 }
 
 TEST(Cli, InfoPrintsTheReport) {
@@ -783,6 +831,12 @@ TEST(Completion, CommandsOptionsValuesProfilesAndMediaFiles) {
               (QStringList{u"json"_s, u"text"_s}));
     EXPECT_EQ(Completions({u"script"_s, u"--format"_s, u"p"_s}), QStringList{u"parallel"_s});
     EXPECT_EQ(Completions({u"convert"_s, u"--format"_s, u"p"_s}), QStringList{});
+    // Values as the options declare them.
+    EXPECT_EQ(Completions({u"convert"_s, u"--loudness"_s, u"-1"_s}),
+              (QStringList{u"-14"_s, u"-16"_s}));
+    EXPECT_EQ(Completions({u"script"_s, u"--if-exists"_s, u"o"_s}), QStringList{u"overwrite"_s});
+    EXPECT_EQ(Completions({u"convert"_s, u"--split"_s, u""_s}),
+              (QStringList{u"auto"_s, u"never"_s}));
     // Profile names as --profile takes them, each once.
     EXPECT_EQ(Completions({u"convert"_s, u"--profile"_s, u"H264_F"_s}),
               QStringList{u"H264_Fast.ini"_s});

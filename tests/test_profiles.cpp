@@ -2,6 +2,7 @@
 #include "core/IniFile.h"
 #include "encoding/Profiles.h"
 #include "localisation/AppStrings.h"
+#include "settings/Options.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,6 +302,42 @@ TEST_F(ProfilesTest, HandEditedValues) {
     TEncoderSettings read = Defaults();
     LoadProfile(read, file, Context);
     EXPECT_EQ(read.Advanced.AdditionalParams, QStringList{u"-g 12 -bf 2"_s});
+}
+
+// Every value of every declared option goes into a profile and comes back, by its stored word;
+// one at its default leaves no trace in a profile that only adds the option's section.
+TEST_F(ProfilesTest, EveryDeclaredValueComesBack) {
+    std::vector<const TListOption*> options{&FormatOption, &InterlacingOption};
+    for (const TListOption* option : ProfileTailOptions())
+        options.push_back(option);
+    for (const TListOption* option : options) {
+        const QString name = option->Key.toString();
+        for (int value = 0; value < int(option->Values.size()); ++value) {
+            TEncoderSettings s = Defaults();
+            option->Set(s, value);
+            const QString text = ProfileText(s, Strings);
+            const QString line =
+                name + u'=' +
+                (option->StoredAs == TStoredAs::Index ? QString::number(value)
+                                                      : option->Values[value].Stored.toString());
+            const bool written = option->Written == TWritten::Always || value != option->Default;
+            EXPECT_EQ(text.contains(u'\n' + line + u'\n'), written) << line.toStdString();
+            TEncoderSettings back = Defaults();
+            LoadProfileText(back, text, Context);
+            EXPECT_EQ(option->Get(back), value) << line.toStdString();
+        }
+    }
+    // A text of the option's own comes back as it was written.
+    TEncoderSettings s = Defaults();
+    s.Modern.TargetQuality = true;
+    s.Modern.QualityTarget = u"0.985"_s;
+    s.BurnSubtitles = true;
+    s.BurnSubtitle = u"/films/a b.srt"_s;
+    TEncoderSettings back = Defaults();
+    LoadProfileText(back, ProfileText(s, Strings), Context);
+    EXPECT_EQ(back.Modern.QualityTarget, u"0.985");
+    EXPECT_TRUE(back.BurnSubtitles);
+    EXPECT_EQ(back.BurnSubtitle, u"/films/a b.srt");
 }
 
 TEST_F(ProfilesTest, ProfileList) {

@@ -3,6 +3,7 @@
 #include "core/AppParams.h"
 #include "core/IniFile.h"
 #include "platform/Platform.h"
+#include "settings/Options.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,8 +44,6 @@ const QString OpenFileAfterIconClick = QStringLiteral("OpenFileAfterIconClick");
 const QString DefaultVideoCodec = QStringLiteral("DefaultVideoCodec");
 const QString DragAcceptDirectories = QStringLiteral("DragAcceptDirectories");
 const QString SimultaneousConversions = QStringLiteral("SimultaneousConversions");
-const QString SplitFiles = QStringLiteral("SplitFiles");
-const QString cbOutputExists = QStringLiteral("cbOutputExists");
 const QString cbAfterConversion = QStringLiteral("cbAfterConversion");
 } // namespace MainKey
 namespace ProgressKey {
@@ -122,7 +121,7 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
     s.Height = ini.ReadInteger(Main, MainKey::Height, s.Height);
     s.Maximized = ini.ReadBool(Main, MainKey::Maximized, s.Maximized);
 
-    s.OutputExists = ListIndex(ini, MainKey::cbOutputExists, s.OutputExists, OutputExistsItemCount);
+    s.OutputExists = ReadOptionValue(ini, IfExistsOption, s.OutputExists);
     s.AfterConversion =
         ListIndex(ini, MainKey::cbAfterConversion, s.AfterConversion, AfterConversionItemCount);
     s.OutIn = ini.ReadBool(Main, MainKey::OutIn, s.OutIn);
@@ -178,8 +177,7 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
     const int jobs =
         ini.ReadString(Main, MainKey::SimultaneousConversions, QString()).toInt(&number);
     s.SimultaneousConversions = number && jobs >= 1 ? std::min(jobs, 64) : 0;
-    s.SplitFiles =
-        ini.ReadString(Main, MainKey::SplitFiles, QString()).trimmed().toLower() != u"never";
+    s.SplitFiles = ReadOptionValue(ini, SplitOption, 0) == 0;
 }
 
 void LoadProgressSettings(TProgramSettings& s, const TIniFile& ini) {
@@ -205,7 +203,7 @@ void StoreProgramSettings(const TProgramSettings& s, TIniFile& ini) {
         ini.WriteInteger(Main, MainKey::Width, s.Width);
         ini.WriteInteger(Main, MainKey::Height, s.Height);
     }
-    ini.WriteInteger(Main, MainKey::cbOutputExists, s.OutputExists);
+    WriteOptionValue(ini, IfExistsOption, s.OutputExists);
     ini.WriteInteger(Main, MainKey::cbAfterConversion, s.AfterConversion);
     ini.WriteBool(Main, MainKey::OutIn, s.OutIn);
     ini.WriteString(Main, MainKey::OutDir, s.OutDir);
@@ -242,9 +240,7 @@ void StoreProgramSettings(const TProgramSettings& s, TIniFile& ini) {
                     s.SimultaneousConversions > 0 ? QString::number(s.SimultaneousConversions)
                                                   : QStringLiteral("Auto"));
     // Written once it is not the default (or the file has it): a file is written as before.
-    if (!s.SplitFiles || ini.ValueExists(Main, MainKey::SplitFiles))
-        ini.WriteString(Main, MainKey::SplitFiles,
-                        s.SplitFiles ? QStringLiteral("Auto") : QStringLiteral("Never"));
+    WriteOptionValue(ini, SplitOption, s.SplitFiles ? 0 : 1);
     // The columns newer than the file: their keys once they differ from the defaults (or the
     // file has them), so that a file is written as before while they are left alone.
     const auto defaults = TProgramSettings::DefaultColumnSettings();

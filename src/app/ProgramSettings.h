@@ -75,8 +75,7 @@ struct TProgramSettings {
     static std::array<TColumnSettings, ListColumnCount> DefaultColumnSettings();
 };
 
-// Number of items of the two option lists of the output strip.
-inline constexpr int OutputExistsItemCount = 3;
+// Number of items of the after-conversion list of the output strip.
 inline constexpr int AfterConversionItemCount = 3;
 
 // Reads section MAIN over `settings`: every value it holds is the default of its key. `screen` is

@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 struct TAppStrings;
+struct TListOption;
 class TBatchEngine;
 class TErrorLog;
 
@@ -23,6 +24,12 @@ QString TerminalText(QString text);
 // --profile FILE, --format avi|mpg|mp4|mkv|webm, and the part of the files: --start TIME,
 // --end TIME or --duration TIME.
 void AddSettingsOptions(QCommandLineParser& parser, bool scriptFormats = false);
+// A declared option on the command line, its help with its values (or `help`).
+QCommandLineOption DeclaredOption(const TListOption& option, const QString& help = {});
+// The value a declared option's word names; `value` stays where the option is not given. False
+// (told on standard error) for a word of no value.
+bool DeclaredChoice(const QCommandLineParser& parser, const QString& command,
+                    const TListOption& option, int& value);
 // sh, bat or parallel: a kind of script that `script --format` takes besides avi and mpg.
 bool ScriptFormatOption(const QString& value);
 // The encoder settings the options ask for; 0, or the exit status of a mistake (told on
@@ -45,6 +52,9 @@ struct TCliBatch {
     bool ParallelJobFile = false;
     int SplitPieces = 0; // a job file's long files in this many pieces
     QString QueueFile;
+    // Outputs larger than the free space: told, told and nothing converted, or not measured.
+    enum { SpaceWarn = 0, SpaceStrict = 1, SpaceOff = 2 };
+    int SpaceCheck = SpaceWarn;
 };
 
 int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TCliBatch& batch);

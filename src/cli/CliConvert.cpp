@@ -14,6 +14,7 @@
 #include "filelist/MediaInfoDll.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
+#include "settings/Options.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -313,26 +314,19 @@ int BatchOptionsFromOptions(const QCommandLineParser& parser, bool script, TCliB
         options.OutDirIsInDir = false;
         options.OutDir = QFileInfo(parser.value(QStringLiteral("output-dir"))).absoluteFilePath();
     }
-    const QString exists = parser.value(QStringLiteral("if-exists")).toLower();
-    if (exists == u"overwrite")
-        options.OutputExists = oeOverwrite;
-    else if (exists == u"skip")
-        options.OutputExists = oeSkip;
-    else if (!exists.isEmpty() && exists != u"rename") {
-        Err() << "zorvane-cli " << command << ": --if-exists takes rename, overwrite or skip\n";
+    if (!DeclaredChoice(parser, command, IfExistsOption, options.OutputExists))
         return 2;
-    }
     options.KeepFileDates = parser.isSet(QStringLiteral("keep-dates"));
     if (script)
         return ScriptFromOptions(parser, batch);
     if (!JobsFromOptions(parser, command, batch.Jobs))
         return 2;
-    if (const QString split = parser.value(QStringLiteral("split")).toLower(); split == u"never")
-        options.SplitFiles = false;
-    else if (!split.isEmpty() && split != u"auto") {
-        Err() << "zorvane-cli " << command << ": --split takes auto or never\n";
+    if (!DeclaredChoice(parser, command, SpaceCheckOption, batch.SpaceCheck))
         return 2;
-    }
+    int split = options.SplitFiles ? 0 : 1;
+    if (!DeclaredChoice(parser, command, SplitOption, split))
+        return 2;
+    options.SplitFiles = split == 0;
     if (parser.isSet(QStringLiteral("queue")))
         batch.QueueFile = QFileInfo(parser.value(QStringLiteral("queue"))).absoluteFilePath();
     return 0;
@@ -343,14 +337,10 @@ namespace {
 // Before converting: settings this encoder cannot carry out stop the batch (status 1); the
 // outputs that will not fit where they go are told, and with --space-check strict nothing starts
 // either. The analyses made for it are kept in the request's cache for the batch. -1: go on.
-int CheckBeforeConverting(const QCommandLineParser& parser, TBatchRequest request,
+int CheckBeforeConverting(const TCliBatch& batch, TBatchRequest request,
                           const TAppStrings& strings) {
-    const QString mode = parser.value(QStringLiteral("space-check")).toLower();
-    if (!mode.isEmpty() && mode != u"warn" && mode != u"strict" && mode != u"off") {
-        Err() << "zorvane-cli convert: --space-check takes warn, strict or off\n";
-        return 2;
-    }
-    request.MeasureSpace = mode != u"off";
+    const int mode = batch.SpaceCheck;
+    request.MeasureSpace = mode != TCliBatch::SpaceOff;
     request.AnalyseFirst = true;
     const TBatchPreflight found = CheckBatch(request, strings);
     if (!found.Problem.isEmpty()) {
@@ -359,10 +349,10 @@ int CheckBeforeConverting(const QCommandLineParser& parser, TBatchRequest reques
         return 1;
     }
     for (const TSpaceShortage& shortage : found.Shortages)
-        Err() << (mode == u"strict" ? "Error: " : "Warning: ")
+        Err() << (mode == TCliBatch::SpaceStrict ? "Error: " : "Warning: ")
               << TerminalText(SpaceShortageText(shortage, strings).replace(u"\r\n"_s, u" "_s))
               << '\n';
-    return found.Shortages.isEmpty() || mode != u"strict" ? -1 : 1;
+    return found.Shortages.isEmpty() || mode != TCliBatch::SpaceStrict ? -1 : 1;
 }
 
 // A queue file that holds unfinished jobs is never written over by a new batch.
@@ -472,7 +462,7 @@ int RunBatch(const QCommandLineParser& parser, bool script) {
     TAnalysisCache cache;
     const TBatchRequest request = RequestFor(rows, settings, batch, resolutions, &cache);
     if (!script)
-        if (const int stop = CheckBeforeConverting(parser, request, strings); stop >= 0)
+        if (const int stop = CheckBeforeConverting(batch, request, strings); stop >= 0)
             return stop;
     // A .sh or .bat script runs its lines one after the other and names its outputs as it
     // always has, from what exists now; a job file for GNU parallel runs them at once.
@@ -503,14 +493,11 @@ void ShowBatchOnTerminal(TBatchEngine& engine, const TErrorLog& log, TProgressFo
 
 bool ProgressFormFromOptions(const QCommandLineParser& parser, const QString& command,
                              TProgressForm& form) {
-    const QString value = parser.value(QStringLiteral("progress")).toLower();
-    if (value.isEmpty())
-        return true;
-    if (value != u"text" && value != u"json") {
-        Err() << "zorvane-cli " << command << ": --progress takes text or json\n";
+    int value = 0; // text: the form the command shows by default
+    if (!DeclaredChoice(parser, command, ProgressOption, value))
         return false;
-    }
-    form = value == u"json" ? TProgressForm::Json : form;
+    if (value == 1)
+        form = TProgressForm::Json;
     return true;
 }
 
@@ -564,11 +551,7 @@ int RunResume(const QCommandLineParser& parser) {
 }
 
 void AddProgressOption(QCommandLineParser& p) {
-    p.addOption({QStringLiteral("progress"),
-                 QStringLiteral("text (the default): a progress line and a line per file; json: "
-                                "one JSON object per line as files start, go on and finish, and "
-                                "when the batch ends."),
-                 QStringLiteral("FORM")});
+    p.addOption(DeclaredOption(ProgressOption));
 }
 
 void AddResumeOptions(QCommandLineParser& p) {
@@ -591,9 +574,7 @@ void AddConvertOptions(QCommandLineParser& p, bool script) {
     p.addOption({QStringLiteral("output-dir"),
                  QStringLiteral("Put the outputs here (default: beside their inputs)."),
                  QStringLiteral("DIR")});
-    p.addOption({QStringLiteral("if-exists"),
-                 QStringLiteral("When an output exists: rename (default), overwrite or skip."),
-                 QStringLiteral("WHAT")});
+    p.addOption(DeclaredOption(IfExistsOption));
     p.addOption({QStringLiteral("keep-dates"),
                  QStringLiteral("Give the outputs the dates of their inputs.")});
     if (script)
@@ -607,16 +588,8 @@ void AddConvertOptions(QCommandLineParser& p, bool script) {
         p.addOption({QStringLiteral("jobs"),
                      QStringLiteral("Files converted at once: a number, or auto (the default)."),
                      QStringLiteral("N")});
-        p.addOption({QStringLiteral("split"),
-                     QStringLiteral("auto (the default): a file of 20 s or more is encoded as "
-                                    "pieces at once, each of 10 s or more, when fewer files than "
-                                    "encoders are left, and the pieces joined without encoding "
-                                    "again; never: each file by one encoder."),
-                     QStringLiteral("WHEN")});
-        p.addOption({QStringLiteral("space-check"),
-                     QStringLiteral("Outputs larger than the free space: warn (the default) and "
-                                    "convert, strict (convert nothing), or off."),
-                     QStringLiteral("HOW")});
+        p.addOption(DeclaredOption(SplitOption));
+        p.addOption(DeclaredOption(SpaceCheckOption));
         p.addOption({QStringLiteral("queue"),
                      QStringLiteral("Keep the batch's queue in FILE, so that 'zorvane-cli resume "
                                     "FILE' can finish it after a crash or a kill."),

@@ -21,6 +21,7 @@
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
+#include "settings/Options.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,51 +47,48 @@ QString TerminalText(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+QCommandLineOption DeclaredOption(const TListOption& option, const QString& help) {
+    return {option.CliName.toString(), help.isEmpty() ? CliHelpText(option) : help,
+            option.CliValueName.toString()};
+}
+
+bool DeclaredChoice(const QCommandLineParser& parser, const QString& command,
+                    const TListOption& option, int& value) {
+    const QString name = option.CliName.toString();
+    if (!parser.isSet(name))
+        return true;
+    const std::optional<int> chosen = ValueOfCli(option, parser.value(name));
+    if (!chosen) {
+        Err() << "zorvane-cli " << command << ": --" << name << " takes " << CliValuesText(option)
+              << '\n';
+        return false;
+    }
+    value = *chosen;
+    return true;
+}
+
 void AddSettingsOptions(QCommandLineParser& p, bool scriptFormats) {
     p.addOption({QStringLiteral("profile"),
                  QStringLiteral("Load these encoder settings over the defaults (a file, or the "
                                 "name of a saved or shipped profile)."),
                  QStringLiteral("FILE")});
-    p.addOption({QStringLiteral("format"),
-                 scriptFormats
-                     ? QStringLiteral("Output format: avi, mpg, mp4, mkv or webm, or the sound "
-                                      "alone: mp3, m4a, opus, flac or wav; and the script's kind: "
-                                      "sh or bat (by default as the name ends), or "
-                                      "parallel, a job file for GNU parallel with one line per "
-                                      "file. May be given twice.")
-                     : QStringLiteral("Output format: avi, mpg, mp4, mkv or webm, or the sound "
-                                      "alone: mp3, m4a, opus, flac or wav."),
-                 QStringLiteral("FORMAT")});
+    p.addOption(DeclaredOption(
+        FormatOption,
+        scriptFormats ? CliHelpText(FormatOption) +
+                            QStringLiteral(" And the script's kind: %1 (by default as the name "
+                                           "ends; parallel: a job file for GNU parallel with one "
+                                           "line per file). May be given twice.")
+                                .arg(CliValuesText(ScriptKindOption))
+                      : CliHelpText(FormatOption)));
     p.addOption({QStringLiteral("copy"),
                  QStringLiteral("Copy the picture and the sound as they are, without encoding "
                                 "them again (MP4, MKV or WebM; MKV unless --format says); a part "
                                 "then starts at the key frame at or before --start. With a "
                                 "sound-only format: the sound as it is (AAC into m4a, MP3 into "
                                 "mp3, Opus into opus, FLAC into flac, PCM into wav).")});
-    p.addOption({QStringLiteral("loudness"),
-                 QStringLiteral("Bring each file's sound to an even loudness (EBU R128, true peak "
-                                "at most -1 dBTP), measured first: off, -23 (broadcast), -16 "
-                                "(podcasts and streaming) or -14 (music services)."),
-                 QStringLiteral("LUFS")});
-    p.addOption({QStringLiteral("quality-target"),
-                 QStringLiteral("Search each file's quality value (CRF) for the smallest output "
-                                "whose picture keeps this SSIM score against the source (H.264, "
-                                "H.265, AV1, VP9; MP4, MKV or WebM): lossless (0.995), high "
-                                "(0.99), good (0.98), small (0.96), a score such as 0.985, or "
-                                "off."),
-                 QStringLiteral("LEVEL")});
-    p.addOption({QStringLiteral("subtitles"),
-                 QStringLiteral("keep (the default): the source's subtitle tracks and the "
-                                "subtitle files beside it go into MKV as they are, into MP4 and "
-                                "WebM as text (drawn ones are left out, and said); none: no "
-                                "subtitles; burn: drawn into the picture (a file beside the input, "
-                                "else the source's first text track; burn:N the source's track N, "
-                                "burn:FILE that file)."),
-                 QStringLiteral("WHICH")});
-    p.addOption({QStringLiteral("audio-tracks"),
-                 QStringLiteral("Which sound tracks the outputs keep: chosen (the one of --track, "
-                                "or the first) or all, each with its language and title."),
-                 QStringLiteral("WHICH")});
+    for (const TListOption* option : CliSettingsOptions())
+        p.addOption(DeclaredOption(*option));
+    p.addOption(DeclaredOption(SubtitlesCliOption));
     p.addOption({QStringLiteral("start"),
                  QStringLiteral("Convert from this time on (seconds, or HH:MM:SS.mmm)."),
                  QStringLiteral("TIME")});
@@ -137,7 +135,7 @@ int PartFromOptions(const QCommandLineParser& parser, const QString& command, TM
 }
 
 bool ScriptFormatOption(const QString& value) {
-    return value == u"sh" || value == u"bat" || value == u"parallel";
+    return ValueOfCli(ScriptKindOption, value).has_value();
 }
 
 int SettingsFromOptions(const QCommandLineParser& parser, const QString& command,
@@ -166,29 +164,26 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
         const QString format = value.toLower();
         if (command == u"script" && ScriptFormatOption(format))
             continue;
-        const QStringList formats = {QStringLiteral("avi"),  QStringLiteral("mpg"),
-                                     QStringLiteral("mp4"),  QStringLiteral("mkv"),
-                                     QStringLiteral("webm"), QStringLiteral("mp3"),
-                                     QStringLiteral("m4a"),  QStringLiteral("opus"),
-                                     QStringLiteral("flac"), QStringLiteral("wav")};
-        if (!formats.contains(format)) {
+        const std::optional<int> chosen = ValueOfCli(FormatOption, format);
+        if (!chosen) {
             Err() << "zorvane-cli " << command << ": --format takes "
-                  << (command == u"script" ? "avi, mpg, mp4, mkv, webm, mp3, m4a, opus, flac, "
-                                             "wav, sh, bat or parallel\n"
-                                           : "avi, mpg, mp4, mkv, webm, mp3, m4a, opus, flac or "
-                                             "wav\n");
+                  << (command == u"script" ? CliValuesText(FormatOption, CliWords(ScriptKindOption))
+                                           : CliValuesText(FormatOption))
+                  << '\n';
             return 2;
         }
-        settings.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
+        FormatOption.Set(settings, *chosen);
         // Codecs the container cannot hold give way to its own (WebM: VP9 and Opus).
         FitModernCodecsToContainer(settings);
     }
     if (parser.isSet(QStringLiteral("subtitles"))) {
         const QString value = parser.value(QStringLiteral("subtitles"));
         const QString mode = value.section(u':', 0, 0).toLower();
-        if (mode != u"keep" && mode != u"none" && mode != u"burn") {
-            Err() << "zorvane-cli " << command
-                  << ": --subtitles takes keep, none, burn, burn:N or burn:FILE\n";
+        if (!ValueOfCli(SubtitlesCliOption, mode)) {
+            Err() << "zorvane-cli " << command << ": --subtitles takes "
+                  << CliValuesText(SubtitlesCliOption, {QStringLiteral("burn:N"),
+                                                        SubtitlesCliOption.CliFreeText.toString()})
+                  << '\n';
             return 2;
         }
         settings.KeepSubtitles = mode == u"keep";
@@ -206,42 +201,31 @@ int SettingsFromOptions(const QCommandLineParser& parser, const QString& command
             settings.BurnSubtitle = QFileInfo(settings.BurnSubtitle).absoluteFilePath();
         }
     }
-    if (parser.isSet(QStringLiteral("audio-tracks"))) {
-        const QString value = parser.value(QStringLiteral("audio-tracks")).toLower();
-        if (value != u"chosen" && value != u"all") {
-            Err() << "zorvane-cli " << command << ": --audio-tracks takes chosen or all\n";
+    for (const TListOption* option : CliSettingsOptions()) {
+        const QString name = option->CliName.toString();
+        if (!parser.isSet(name))
+            continue;
+        const QString value = parser.value(name).trimmed();
+        if (const std::optional<int> chosen = ValueOfCli(*option, value)) {
+            option->Set(settings, *chosen);
+        } else if (option->AcceptsText && option->AcceptsText(value, strings)) {
+            option->SetText(settings, value, strings);
+        } else {
+            Err() << "zorvane-cli " << command << ": --" << name << " takes "
+                  << CliValuesText(*option, option->CliFreeText.isEmpty()
+                                                ? QStringList()
+                                                : QStringList{option->CliFreeText.toString()})
+                  << '\n';
             return 2;
         }
-        settings.AllAudioTracks = value == u"all";
     }
-    if (parser.isSet(QStringLiteral("loudness"))) {
-        const QString value = parser.value(QStringLiteral("loudness"));
-        settings.Loudness = LoudnessFromIniName(value, TLoudnessTarget(-1));
-        if (int(settings.Loudness) < 0) {
-            Err() << "zorvane-cli " << command << ": --loudness takes off, -23, -16 or -14\n";
-            return 2;
-        }
-    }
-    if (parser.isSet(QStringLiteral("quality-target"))) {
-        const QString value = parser.value(QStringLiteral("quality-target")).trimmed();
-        const bool off = value.toLower() == u"off";
-        if (!off && !QualityTargetScore(value, strings)) {
-            Err() << "zorvane-cli " << command
-                  << ": --quality-target takes lossless, high, good, small, an SSIM score over "
-                     "0.5 and under 1, or off\n";
-            return 2;
-        }
-        if (!off && !settings.IsModern()) {
+    // A quality target is one of the MP4 / MKV / WebM page's ways of constant quality.
+    if (parser.isSet(QualityTargetOption.CliName.toString()) && settings.Modern.TargetQuality) {
+        if (!settings.IsModern()) {
             Err() << "zorvane-cli " << command << ": --quality-target takes mp4, mkv or webm\n";
             return 2;
         }
-        settings.Modern.TargetQuality = !off;
-        settings.Modern.ConstantQuality = settings.Modern.ConstantQuality || !off;
-        if (!off)
-            settings.Modern.QualityTarget =
-                QualityLevelFromText(value, strings)
-                    ? QualityLevelName(*QualityLevelFromText(value, strings))
-                    : value;
+        settings.Modern.ConstantQuality = true;
     }
     if (parser.isSet(QStringLiteral("copy")) && settings.IsSoundOnly()) {
         settings.SoundOnly.CopyAudio = true; // the sound as it is, where the format holds it
@@ -544,6 +528,12 @@ int Main() {
     // Not listed: the desktop program starts it to read media files with MediaInfo.
     if (name == u"mediainfo-helper" && args.size() == 3)
         return RunMediaInfoHelper(args.at(2));
+    // Not listed either: the shell's completion asks it for the words an option takes.
+    if (name == u"option-values" && args.size() == 4) {
+        for (const QString& word : CompletionWords(args.at(2), args.at(3).mid(2)))
+            Out() << word << '\n';
+        return 0;
+    }
     for (const TCommand& command : Commands()) {
         if (command.Name != name)
             continue;

@@ -292,8 +292,9 @@ QString TArgumentBuilder::ModernVideoParams() const {
     } else if (m.ConstantQuality) {
         int quality = ModernDefaultQuality(codec);
         if (!IsAuto(m.Quality, Strings)) {
-            const int highest = codec == mvH264 || codec == mvH265 ? 51 : 63;
-            if (!TryStrToInt(m.Quality.trimmed(), &quality) || quality < 0 || quality > highest) {
+            const TQualityScale scale = QualityScaleOf(codec);
+            if (!TryStrToInt(m.Quality.trimmed(), &quality) || quality < scale.Lowest ||
+                quality > scale.Highest) {
                 Reject(Strings.Main.QualityOutOfRange, m.Quality);
                 return error;
             }

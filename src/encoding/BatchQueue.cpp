@@ -1,6 +1,7 @@
 #include "encoding/BatchQueue.h"
 
 #include "encoding/ArgumentBuilder.h"
+#include "encoding/QualityTarget.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
 
@@ -296,7 +297,8 @@ TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
         }
         if (const QJsonValue value = o.value(QueueKey::qualityValue); !value.isUndefined()) {
             const double v = value.toDouble(-1);
-            if (!value.isDouble() || v < 0 || v > 63 || v != std::floor(v))
+            if (!value.isDouble() || v < AnyQualityScale.Lowest || v > AnyQualityScale.Highest ||
+                v != std::floor(v))
                 return Unusable(u"job %1 has a quality value out of range"_s.arg(job.Id));
             job.QualityValue = int(v);
         }

@@ -1,6 +1,7 @@
 #include "encoding/EncoderSettings.h"
 
 #include "localisation/AppStrings.h"
+#include "settings/Options.h"
 
 #include <algorithm>
 #include <array>
@@ -102,30 +103,15 @@ const TModernAudioCodec ModernAudioCodecs[ModernAudioCodecCount] = {
     {nullptr, u"COPY", u"copy"},
 };
 
-const struct {
-    TOutputFormat Format;
-    const char16_t* Name;
-} OutputFormatNames[] = {{TOutputFormat::AVI, u"AVI"},   {TOutputFormat::MPG, u"MPG"},
-                         {TOutputFormat::MP4, u"MP4"},   {TOutputFormat::MKV, u"MKV"},
-                         {TOutputFormat::WEBM, u"WEBM"}, {TOutputFormat::MP3, u"MP3"},
-                         {TOutputFormat::M4A, u"M4A"},   {TOutputFormat::OPUS, u"OPUS"},
-                         {TOutputFormat::FLAC, u"FLAC"}, {TOutputFormat::WAV, u"WAV"}};
-
 } // namespace
 
 QString OutputFormatIniName(TOutputFormat format) {
-    for (const auto& entry : OutputFormatNames)
-        if (entry.Format == format)
-            return QString::fromUtf16(entry.Name);
-    return QStringLiteral("AVI");
+    return StoredWord(FormatOption, int(format));
 }
 
 TOutputFormat OutputFormatFromIniName(const QString& name, TOutputFormat def) {
-    const QString key = name.trimmed().toUpper();
-    for (const auto& entry : OutputFormatNames)
-        if (key == QStringView(entry.Name))
-            return entry.Format;
-    return def;
+    const std::optional<int> value = ValueOfStored(FormatOption, name);
+    return value ? TOutputFormat(*value) : def;
 }
 
 TOutputFormat SoundOnlyFormatAt(int index) {

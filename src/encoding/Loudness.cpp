@@ -2,6 +2,7 @@
 
 #include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
+#include "settings/Options.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -14,11 +15,10 @@ namespace {
 const struct {
     TLoudnessTarget Target;
     int Lufs;
-    const char16_t* Name;
-} Targets[LoudnessTargetCount] = {{TLoudnessTarget::Off, 0, u"OFF"},
-                                  {TLoudnessTarget::Broadcast, -23, u"-23"},
-                                  {TLoudnessTarget::Podcast, -16, u"-16"},
-                                  {TLoudnessTarget::Music, -14, u"-14"}};
+} Targets[LoudnessTargetCount] = {{TLoudnessTarget::Off, 0},
+                                  {TLoudnessTarget::Broadcast, -23},
+                                  {TLoudnessTarget::Podcast, -16},
+                                  {TLoudnessTarget::Music, -14}};
 
 QString Decimal(double value) {
     return QString::number(value, 'f', 2);
@@ -40,18 +40,12 @@ int LoudnessLufs(TLoudnessTarget target) {
 }
 
 QString LoudnessIniName(TLoudnessTarget target) {
-    for (const auto& t : Targets)
-        if (t.Target == target)
-            return QString::fromUtf16(t.Name);
-    return u"OFF"_s;
+    return StoredWord(LoudnessOption, int(target));
 }
 
 TLoudnessTarget LoudnessFromIniName(const QString& name, TLoudnessTarget def) {
-    const QString key = name.trimmed().toUpper();
-    for (const auto& t : Targets)
-        if (key == QStringView(t.Name))
-            return t.Target;
-    return def;
+    const std::optional<int> value = ValueOfStored(LoudnessOption, name);
+    return value ? TLoudnessTarget(*value) : def;
 }
 
 QString LoudnessMeasureArguments(const QString& input, const TMediaPart& part, int streamIndex) {

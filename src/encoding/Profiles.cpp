@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
+#include "settings/Options.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,20 +22,14 @@ const QString Audio = QStringLiteral("AUDIO");
 const QString Advanced = QStringLiteral("ADVANCED");
 // MP4, MKV and WebM: a section of its own after the others, which older versions leave alone.
 const QString Modern = QStringLiteral("MODERN");
-// The sound-only formats: after MODERN, written only by profiles that use them.
+// The sound-only formats: after MODERN, written only by profiles that use them. The declared
+// options follow it (loudness, tracks, quality target, ...), each only in profiles that use it.
 const QString SoundOnly = QStringLiteral("SOUNDONLY");
-// Even loudness: after the others, written only by profiles that use it.
-const QString Loudness = QStringLiteral("LOUDNESS");
-// Which tracks go into the output: after the others, written only by profiles that use it.
-const QString Tracks = QStringLiteral("TRACKS");
-// The quality searched for each file: after the others, written only by profiles that use it.
-const QString Quality = QStringLiteral("QUALITY");
 
 // The keys of a profile, by section, spelt once for its reader and its writer.
 namespace MainKey {
 const QString AppName = QStringLiteral("AppName");
 const QString AppVer = QStringLiteral("AppVer");
-const QString OutputFormat = QStringLiteral("OutputFormat");
 const QString DisplayName = QStringLiteral("DisplayName");
 const QString SortIndex = QStringLiteral("SortIndex");
 const QString BgColor = QStringLiteral("BgColor");
@@ -76,7 +71,6 @@ const QString CropBottom = QStringLiteral("CropBottom");
 const QString CropLeft = QStringLiteral("CropLeft");
 const QString CropRight = QStringLiteral("CropRight");
 const QString AdditionalParams = QStringLiteral("AdditionalParams");
-const QString Interlacing = QStringLiteral("Interlacing");
 const QString ConvertColors = QStringLiteral("ConvertColors");
 const QString ConvertColorsValue = QStringLiteral("ConvertColorsValue");
 const QString Brightness = QStringLiteral("Brightness");
@@ -101,17 +95,6 @@ const QString Video2Pass = QStringLiteral("Video2Pass");
 const QString DoNotCopyVideo = QStringLiteral("DoNotCopyVideo");
 const QString AudioCodec = QStringLiteral("AudioCodec");
 } // namespace ModernKey
-namespace TracksKey {
-const QString AudioTracks = QStringLiteral("AudioTracks");
-const QString Subtitles = QStringLiteral("Subtitles");
-const QString BurnSubtitles = QStringLiteral("BurnSubtitles");
-} // namespace TracksKey
-namespace QualityKey {
-const QString Target = QStringLiteral("Target");
-} // namespace QualityKey
-namespace LoudnessKey {
-const QString Target = QStringLiteral("Target");
-} // namespace LoudnessKey
 namespace SoundOnlyKey {
 const QString CopyAudio = QStringLiteral("CopyAudio");
 } // namespace SoundOnlyKey
@@ -199,7 +182,7 @@ namespace {
 void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStrings& strings) {
     ini.WriteString(Main, MainKey::AppName, QString::fromUtf16(ProductName));
     ini.WriteString(Main, MainKey::AppVer, QString::fromUtf16(ProductVersion));
-    ini.WriteString(Main, MainKey::OutputFormat, OutputFormatIniName(s.OutputFormat));
+    WriteOption(ini, FormatOption, s);
 
     ini.WriteString(Avi, AviKey::VideoCodec,
                     GetVideoCodecIniName(s.Avi.VideoCodec, QStringLiteral("XVID")));
@@ -240,7 +223,7 @@ void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStri
         params += u' ' + line;
     ini.WriteString(Advanced, AdvancedKey::AdditionalParams,
                     params.trimmed().replace(u'"', QStringLiteral("&quot;")));
-    ini.WriteInteger(Advanced, AdvancedKey::Interlacing, a.Interlacing);
+    WriteOption(ini, InterlacingOption, s);
     ini.WriteBool(Advanced, AdvancedKey::ConvertColors, a.ConvertColors);
     ini.WriteInteger(Advanced, AdvancedKey::ConvertColorsValue, a.ConvertColorsValue);
     ini.WriteBool(Advanced, AdvancedKey::Brightness, a.Brightness);
@@ -268,56 +251,24 @@ void WriteProfileValues(TIniFile& ini, const TEncoderSettings& s, const TAppStri
     ini.WriteBool(Modern, ModernKey::DoNotCopyVideo, m.DoNotCopyVideo);
     ini.WriteString(Modern, ModernKey::AudioCodec, ModernAudioCodecIniName(m.AudioCodec));
 
-    // Profiles that never take the sound alone nor use the loudness nor every track stay as they
-    // always were;
-    // one that did keeps its keys, with what they say now.
+    // Profiles that never take the sound alone nor use an option declared after it stay as they
+    // always were; one that did keeps its keys, with what they say now.
     if (s.IsSoundOnly() || s.SoundOnly.CopyAudio ||
         ini.ValueExists(SoundOnly, SoundOnlyKey::CopyAudio))
         ini.WriteBool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
-    if (s.Loudness != TLoudnessTarget::Off || ini.ValueExists(Loudness, LoudnessKey::Target))
-        ini.WriteString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness));
-    if (s.AllAudioTracks || ini.ValueExists(Tracks, TracksKey::AudioTracks))
-        ini.WriteString(Tracks, TracksKey::AudioTracks,
-                        s.AllAudioTracks ? QStringLiteral("ALL") : QStringLiteral("CHOSEN"));
-    if (s.BurnSubtitles || ini.ValueExists(Tracks, TracksKey::BurnSubtitles))
-        ini.WriteString(Tracks, TracksKey::BurnSubtitles,
-                        !s.BurnSubtitles                     ? QString()
-                        : s.BurnSubtitle.trimmed().isEmpty() ? QStringLiteral("AUTO")
-                                                             : s.BurnSubtitle.trimmed());
-    if (!s.KeepSubtitles || ini.ValueExists(Tracks, TracksKey::Subtitles))
-        ini.WriteString(Tracks, TracksKey::Subtitles,
-                        s.KeepSubtitles ? QStringLiteral("KEEP") : QStringLiteral("NONE"));
-    if (m.TargetQuality || ini.ValueExists(Quality, QualityKey::Target))
-        ini.WriteString(Quality, QualityKey::Target,
-                        m.TargetQuality ? m.QualityTarget.trimmed() : QStringLiteral("OFF"));
+    for (const TListOption* option : ProfileTailOptions())
+        WriteOption(ini, *option, s);
 }
 
 void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileContext& context) {
     const TReader r{ini, context.Strings};
     const TAppStrings& strings = context.Strings;
 
-    // A name this version does not know is AVI, as it always was.
-    const QString format =
-        ini.ReadString(Main, MainKey::OutputFormat, OutputFormatIniName(s.OutputFormat));
-    s.OutputFormat = OutputFormatFromIniName(format, TOutputFormat::AVI);
+    ReadOption(ini, FormatOption, s, strings);
     LoadModernSettings(r, s.Modern);
     s.SoundOnly.CopyAudio = r.Bool(SoundOnly, SoundOnlyKey::CopyAudio, s.SoundOnly.CopyAudio);
-    s.AllAudioTracks =
-        ini.ReadString(Tracks, TracksKey::AudioTracks, {}).trimmed().toUpper() == u"ALL";
-    s.KeepSubtitles =
-        ini.ReadString(Tracks, TracksKey::Subtitles, {}).trimmed().toUpper() != u"NONE";
-    const QString burn = ini.ReadString(Tracks, TracksKey::BurnSubtitles, {}).trimmed();
-    s.BurnSubtitles = !burn.isEmpty();
-    s.BurnSubtitle = burn.toUpper() == u"AUTO" ? QString() : burn;
-    s.Loudness = LoudnessFromIniName(
-        ini.ReadString(Loudness, LoudnessKey::Target, LoudnessIniName(s.Loudness)), s.Loudness);
-    // A profile that describes the MP4 / MKV / WebM page without a target searches none; one
-    // that does not describe the page leaves it as it was.
-    if (const QString target = ini.ReadString(Quality, QualityKey::Target, {}).trimmed();
-        !target.isEmpty() || ini.ValueExists(Modern, ModernKey::ConstantQuality)) {
-        s.Modern.TargetQuality = !target.isEmpty() && target.toUpper() != u"OFF";
-        s.Modern.QualityTarget = s.Modern.TargetQuality ? target : TModernSettings().QualityTarget;
-    }
+    for (const TListOption* option : ProfileTailOptions())
+        ReadOption(ini, *option, s, strings);
 
     const QString videoCodec = ini.ReadString(Avi, AviKey::VideoCodec, QStringLiteral("XVID"));
     int codec = 0;
@@ -369,8 +320,7 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
         params.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
         a.AdditionalParams = params.isEmpty() ? QStringList() : QStringList{params};
     }
-    const int interlacing = r.Int(Advanced, AdvancedKey::Interlacing, a.Interlacing);
-    a.Interlacing = interlacing >= 0 && interlacing <= 2 ? interlacing : 0;
+    ReadOption(ini, InterlacingOption, s, strings);
     a.Saturation = r.Bool(Advanced, AdvancedKey::Saturation, a.Saturation);
     const int saturation = r.Int(Advanced, AdvancedKey::SaturationValue, a.SaturationValue);
     a.SaturationValue = saturation >= 1 && saturation <= 30 ? saturation : 10;

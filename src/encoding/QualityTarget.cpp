@@ -4,6 +4,7 @@
 #include "encoding/EncoderSettings.h"
 #include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
+#include "settings/Options.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -19,28 +20,22 @@ constexpr double KeyFrameMargin = 0.25;
 
 struct TLevel {
     TQualityLevel Level;
-    const char16_t* Name;
     double Score;
 };
 // Chosen by measurement: on varied sources x264 at its medium preset reaches these at about
 // CRF 17-21, 20-25, 24-29 and 29-33.
-constexpr TLevel Levels[QualityLevelCount] = {{TQualityLevel::VisuallyLossless, u"LOSSLESS", 0.995},
-                                              {TQualityLevel::High, u"HIGH", 0.99},
-                                              {TQualityLevel::Good, u"GOOD", 0.98},
-                                              {TQualityLevel::Small, u"SMALL", 0.96}};
+constexpr TLevel Levels[QualityLevelCount] = {{TQualityLevel::VisuallyLossless, 0.995},
+                                              {TQualityLevel::High, 0.99},
+                                              {TQualityLevel::Good, 0.98},
+                                              {TQualityLevel::Small, 0.96}};
 
-const QString& LevelCaption(TQualityLevel level, const TAppStrings& strings) {
-    switch (level) {
-    case TQualityLevel::VisuallyLossless:
-        return strings.Main.QualityLevel_Lossless;
-    case TQualityLevel::High:
-        return strings.Main.QualityLevel_High;
-    case TQualityLevel::Good:
-        return strings.Main.QualityLevel_Good;
-    case TQualityLevel::Small:
-        break;
-    }
-    return strings.Main.QualityLevel_Small;
+// The quality target's values are Off, then the levels in their order.
+int TargetValue(TQualityLevel level) {
+    return int(level) + 1;
+}
+
+QString LevelCaption(TQualityLevel level, const TAppStrings& strings) {
+    return OptionCaptions(QualityTargetOption, strings).at(TargetValue(level));
 }
 
 // The distance of a score to a perfect 1, on a log scale: it grows almost in step with the
@@ -60,13 +55,13 @@ double QualityLevelScore(TQualityLevel level) {
 }
 
 QString QualityLevelName(TQualityLevel level) {
-    return QString::fromUtf16(Levels[int(level)].Name);
+    return StoredWord(QualityTargetOption, TargetValue(level));
 }
 
 std::optional<TQualityLevel> QualityLevelFromText(const QString& text, const TAppStrings& strings) {
     const QString key = text.trimmed();
     for (const TLevel& level : Levels)
-        if (key.compare(QStringView(level.Name), Qt::CaseInsensitive) == 0 ||
+        if (key.compare(QualityLevelName(level.Level), Qt::CaseInsensitive) == 0 ||
             key.compare(LevelCaption(level.Level, strings), Qt::CaseInsensitive) == 0 ||
             key == QualityLevelItems(strings).at(int(level.Level)))
             return level.Level;
@@ -95,7 +90,7 @@ QStringList QualityLevelItems(const TAppStrings& strings) {
 
 TQualityScale QualityScaleOf(int modernVideoCodec) {
     if (modernVideoCodec == mvAV1 || modernVideoCodec == mvVP9)
-        return {0, 63};
+        return AnyQualityScale;
     return {0, 51};
 }
 

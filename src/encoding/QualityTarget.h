@@ -31,8 +31,9 @@ struct TQualityScale {
     int Lowest = 0;
     int Highest = 51;
 };
-// H.264 and H.265 0-51, AV1 and VP9 0-63.
+// H.264 and H.265 0-51, AV1 and VP9 0-63; a stored value of any codec is within the widest.
 TQualityScale QualityScaleOf(int modernVideoCodec);
+inline constexpr TQualityScale AnyQualityScale{0, 63};
 // The value a search tries first, and what a line stands with before one is made: the middle.
 int QualitySearchStart(const TQualityScale& scale);
 // At most this many sample encodes per file.

@@ -1,6 +1,7 @@
 #include "encoding/SettingsControls.h"
 
 #include "localisation/AppStrings.h"
+#include "settings/Options.h"
 
 #include <QLocale>
 #include <functional>
@@ -66,7 +67,10 @@ QStringList AviVideoAspectItems(const TAppStrings& strings) {
 }
 
 QStringList ModernContainerItems() {
-    return {QStringLiteral("MP4"), QStringLiteral("MKV"), QStringLiteral("WebM")};
+    QStringList items;
+    for (int i = 0; i < 3; ++i)
+        items.append(FormatOption.Values[int(ModernFormatAt(i))].Label.toString());
+    return items;
 }
 
 TOutputFormat ModernFormatAt(int index) {
@@ -78,8 +82,10 @@ int ModernContainerIndex(TOutputFormat format) {
 }
 
 QStringList SoundOnlyFormatItems() {
-    return {QStringLiteral("MP3"), QStringLiteral("M4A (AAC)"), QStringLiteral("Opus"),
-            QStringLiteral("FLAC"), QStringLiteral("WAV")};
+    QStringList items;
+    for (const TOutputFormat format : SoundOnlyFormats)
+        items.append(FormatOption.Values[int(format)].Label.toString());
+    return items;
 }
 
 QString SoundOnlyCodecText(TOutputFormat format) {
@@ -153,8 +159,7 @@ QStringList AudioChannelsItems(const TAppStrings& strings) {
 }
 
 QStringList LoudnessItems(const TAppStrings& strings) {
-    const TMainModuleStrings& m = strings.Main;
-    return {m.cbLoudness_Off, m.cbLoudness_Broadcast, m.cbLoudness_Podcast, m.cbLoudness_Music};
+    return OptionCaptions(LoudnessOption, strings);
 }
 
 QString AudioTrackAutoItem(const TAppStrings& strings) {
@@ -162,8 +167,7 @@ QString AudioTrackAutoItem(const TAppStrings& strings) {
 }
 
 QStringList InterlacingItems(const TAppStrings& strings) {
-    return {strings.Main.Auto, strings.Main.cbInterlacing_Deinterlace,
-            strings.Main.cbInterlacing_KeepOriginal};
+    return OptionCaptions(InterlacingOption, strings);
 }
 
 QStringList RotateItems() {
@@ -175,8 +179,7 @@ QStringList ConvertColorsItems() {
 }
 
 QStringList OutputExistsItems(const TAppStrings& strings) {
-    return {strings.Main.cbOutputExists_Rename, strings.Main.cbOutputExists_Overwrite,
-            strings.Main.cbOutputExists_Skip};
+    return OptionCaptions(IfExistsOption, strings);
 }
 
 QStringList AfterConversionItems(const TAppStrings& strings) {
