@@ -90,6 +90,7 @@ test)
     step install install_missing
     step locale generate_locale
     step format check_format
+    step layers tools/check-layers.sh
     # Warnings are errors here, not in a user's build. The Release build the package is made of:
     # the tests run what users get, and the program is compiled once for both.
     step "build tests" configure_and_build build-test -DCMAKE_BUILD_TYPE=Release -DZORVANE_WERROR=ON \

@@ -4,8 +4,8 @@
 // Usage: zorvane_bench_convert [--profile FILE] [--jobs N] FILE...   (N: 0 = Auto)
 
 #include "BenchSupport.h"
+#include "batch/BatchDriver.h"
 #include "core/AppParams.h"
-#include "encoding/BatchDriver.h"
 #include "windows/BatchController.h"
 #include "windows/FormMain.h"
 #include "windows/ProfileController.h"

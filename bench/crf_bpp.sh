@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the bits per pixel that constant quality (CRF) gives each codec of the MP4 / MKV /
 # WebM page at its default quality, for three of its presets: the table the size estimate of
-# src/encoding/SizeEstimate.cpp uses. Sources: two 10-second 640x360 25 fps pictures of the
+# src/commands/SizeEstimate.cpp uses. Sources: two 10-second 640x360 25 fps pictures of the
 # encoder's own test sources, one clean and moving (testsrc2), one detailed and zooming
 # (mandelbrot); the bits per pixel printed are their mean.
 #   bench/crf_bpp.sh [SECONDS]

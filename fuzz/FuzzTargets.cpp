@@ -3,11 +3,9 @@
 #include "app/ProgramSettings.h"
 #include "app/ToolsInfo.h"
 #include "app/UpdateCheck.h"
+#include "batch/BatchQueue.h"
+#include "commands/ArgumentBuilder.h"
 #include "core/IniFile.h"
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/BatchQueue.h"
-#include "encoding/EncoderSettings.h"
-#include "encoding/Profiles.h"
 #include "execution/ConRun.h"
 #include "execution/ProgressMonitor.h"
 #include "filelist/BatchProbe.h"
@@ -16,6 +14,8 @@
 #include "filelist/MediaInfoDll.h"
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
+#include "settings/EncoderSettings.h"
+#include "settings/Profiles.h"
 
 #include <QByteArray>
 #include <QDir>

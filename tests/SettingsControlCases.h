@@ -3,8 +3,8 @@
 // The enabled states of the settings controls: the cases of the rules, shared by the logic's test
 // of the rules and the window's test that each control follows them.
 
-#include "encoding/EncoderSettings.h"
-#include "encoding/SettingsControls.h"
+#include "settings/EncoderSettings.h"
+#include "settings/SettingsControls.h"
 
 #include <QHash>
 #include <QList>

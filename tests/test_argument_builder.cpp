@@ -1,11 +1,11 @@
 #include "TestSupport.h"
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/AudioBitrateReference.h"
-#include "encoding/EncoderCaps.h"
-#include "encoding/Subtitles.h"
+#include "commands/ArgumentBuilder.h"
+#include "commands/AudioBitrateReference.h"
+#include "commands/Subtitles.h"
 #include "execution/ConRun.h"
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
+#include "settings/EncoderCaps.h"
 
 #include <QFileInfo>
 #include <functional>

@@ -1,16 +1,16 @@
 // Whole batches with the real encoder on small generated files.
 
 #include "TestSupport.h"
+#include "batch/BatchDriver.h"
+#include "batch/BatchPreflight.h"
+#include "batch/ScriptWriter.h"
 #include "core/AppParams.h"
 #include "core/DisplayFormats.h"
-#include "encoding/BatchDriver.h"
-#include "encoding/BatchPreflight.h"
-#include "encoding/EncoderCaps.h"
-#include "encoding/ScriptWriter.h"
 #include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
+#include "settings/EncoderCaps.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The queue on disk: what it keeps, what it refuses, and what a run that did not finish leaves.
 
 #include "TestSupport.h"
+#include "batch/BatchPlan.h"
+#include "batch/BatchQueue.h"
 #include "core/AppParams.h"
-#include "encoding/BatchPlan.h"
-#include "encoding/BatchQueue.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
 

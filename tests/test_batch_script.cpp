@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "encoding/BatchDriver.h"
-#include "encoding/BatchScript.h"
+#include "batch/BatchDriver.h"
+#include "batch/BatchScript.h"
 
 #include <QDir>
 #include <QFile>

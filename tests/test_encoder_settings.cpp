@@ -1,5 +1,5 @@
-#include "encoding/EncoderSettings.h"
 #include "localisation/AppStrings.h"
+#include "settings/EncoderSettings.h"
 
 #include <gtest/gtest.h>
 

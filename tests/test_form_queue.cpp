@@ -3,10 +3,10 @@
 
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
+#include "batch/BatchQueue.h"
 #include "core/AppParams.h"
-#include "encoding/BatchQueue.h"
-#include "encoding/EncoderSettingsModel.h"
 #include "platform/Platform.h"
+#include "settings/EncoderSettingsModel.h"
 #include "windows/BatchController.h"
 #include "windows/FormMain.h"
 #include "windows/dialogs/FormProgress.h"

@@ -2,8 +2,8 @@
 // target by the real encoder, measured on the output with its own EBU R128 meter.
 
 #include "TestSupport.h"
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/Loudness.h"
+#include "commands/ArgumentBuilder.h"
+#include "commands/Loudness.h"
 #include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
 

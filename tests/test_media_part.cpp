@@ -2,8 +2,8 @@
 // encoder, checked frame by frame.
 
 #include "TestSupport.h"
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/MediaPart.h"
+#include "commands/ArgumentBuilder.h"
+#include "filelist/MediaPart.h"
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
 

@@ -1,5 +1,5 @@
 #include "TestSupport.h"
-#include "encoding/ArgumentBuilder.h"
+#include "commands/ArgumentBuilder.h"
 #include "filelist/ProbeParser.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 #include "core/IniFile.h"
-#include "encoding/Profiles.h"
 #include "localisation/AppStrings.h"
 #include "settings/Options.h"
+#include "settings/Profiles.h"
 
 #include <QDir>
 #include <QFile>

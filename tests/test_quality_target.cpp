@@ -2,10 +2,10 @@
 // searches by the encoder, scored with its own SSIM filter.
 
 #include "TestSupport.h"
-#include "encoding/BatchDriver.h"
-#include "encoding/EncoderSettings.h"
-#include "encoding/QualityTarget.h"
+#include "batch/BatchDriver.h"
+#include "commands/QualityTarget.h"
 #include "localisation/AppStrings.h"
+#include "settings/EncoderSettings.h"
 
 #include <QDir>
 #include <QJsonDocument>

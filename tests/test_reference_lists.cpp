@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "encoding/ReferenceLists.h"
 #include "localisation/AppStrings.h"
+#include "settings/ReferenceLists.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

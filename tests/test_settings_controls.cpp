@@ -1,9 +1,9 @@
 #include "SettingsControlCases.h"
 #include "TestSupport.h"
 #include "app/MainWindowRules.h"
-#include "encoding/ListItemColors.h"
-#include "encoding/SettingsControls.h"
 #include "localisation/AppStrings.h"
+#include "settings/ListItemColors.h"
+#include "settings/SettingsControls.h"
 
 #include <QHash>
 #include <gtest/gtest.h>

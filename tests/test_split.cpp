@@ -2,7 +2,7 @@
 // encoder: every frame there, each one the source's, the sound as long as the picture.
 
 #include "TestSupport.h"
-#include "encoding/BatchPlan.h"
+#include "batch/BatchPlan.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // subtitle tracks, with the real encoder.
 
 #include "TestSupport.h"
-#include "encoding/Subtitles.h"
+#include "commands/Subtitles.h"
 #include "filelist/FileInfoReport.h"
 #include "localisation/AppStrings.h"
 

@@ -2,10 +2,10 @@
 // and real folders.
 
 #include "TestSupport.h"
-#include "encoding/BatchQueue.h"
-#include "encoding/EncoderSettings.h"
-#include "filelist/WatchFolder.h"
+#include "batch/BatchQueue.h"
+#include "batch/WatchFolder.h"
 #include "localisation/AppStrings.h"
+#include "settings/EncoderSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

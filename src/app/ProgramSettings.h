@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Types.h"
-#include "encoding/EncoderSettings.h"
 #include "filelist/ListColumns.h"
+#include "settings/EncoderSettings.h"
 
 #include <QSize>
 #include <QString>

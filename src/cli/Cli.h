@@ -2,10 +2,10 @@
 
 // Pieces of zorvane-cli shared by its command files.
 
-#include "encoding/BatchPlan.h"
-#include "encoding/BatchPreflight.h"
-#include "encoding/EncoderSettings.h"
-#include "encoding/MediaPart.h"
+#include "batch/BatchPlan.h"
+#include "batch/BatchPreflight.h"
+#include "filelist/MediaPart.h"
+#include "settings/EncoderSettings.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

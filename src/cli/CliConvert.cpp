@@ -1,20 +1,20 @@
 // zorvane-cli convert and script: the batch driver with the terminal as its window.
 
 #include "app/Startup.h"
+#include "batch/BatchDriver.h"
+#include "batch/BatchPreflight.h"
+#include "batch/ScriptWriter.h"
 #include "cli/Cli.h"
+#include "commands/ArgumentBuilder.h"
+#include "commands/SizeEstimate.h"
 #include "core/AppParams.h"
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/BatchDriver.h"
-#include "encoding/BatchPreflight.h"
-#include "encoding/EncoderCaps.h"
-#include "encoding/ReferenceLists.h"
-#include "encoding/ScriptWriter.h"
-#include "encoding/SizeEstimate.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/MediaInfoDll.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
+#include "settings/EncoderCaps.h"
 #include "settings/Options.h"
+#include "settings/ReferenceLists.h"
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,19 +1,16 @@
 // zorvane-cli: the program's logic without windows, for scripts, servers and tests.
 
 #include "app/Startup.h"
+#include "batch/BatchPreflight.h"
+#include "batch/JobPreparation.h"
+#include "batch/ScriptWriter.h"
 #include "cli/Cli.h"
+#include "commands/ArgumentBuilder.h"
+#include "commands/AudioBitrateReference.h"
+#include "commands/QualityTarget.h"
 #include "core/AppParams.h"
 #include "core/IniFile.h"
 #include "core/Numbers.h"
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/AudioBitrateReference.h"
-#include "encoding/BatchPreflight.h"
-#include "encoding/EncoderCaps.h"
-#include "encoding/JobPreparation.h"
-#include "encoding/Profiles.h"
-#include "encoding/QualityTarget.h"
-#include "encoding/ReferenceLists.h"
-#include "encoding/ScriptWriter.h"
 #include "execution/ConRun.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/FileInfoReport.h"
@@ -21,7 +18,10 @@
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
+#include "settings/EncoderCaps.h"
 #include "settings/Options.h"
+#include "settings/Profiles.h"
+#include "settings/ReferenceLists.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

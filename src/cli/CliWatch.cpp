@@ -3,18 +3,18 @@
 // and how its conversion ended; a restart goes on from there.
 
 #include "app/Startup.h"
+#include "batch/BatchDriver.h"
+#include "batch/BatchQueue.h"
+#include "batch/WatchFolder.h"
 #include "cli/Cli.h"
 #include "core/AppParams.h"
-#include "encoding/BatchDriver.h"
-#include "encoding/BatchQueue.h"
-#include "encoding/Profiles.h"
-#include "encoding/ReferenceLists.h"
 #include "execution/ErrorLog.h"
 #include "filelist/AnalysisCache.h"
 #include "filelist/MediaInfoDll.h"
-#include "filelist/WatchFolder.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
+#include "settings/Profiles.h"
+#include "settings/ReferenceLists.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

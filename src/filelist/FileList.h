@@ -1,8 +1,8 @@
 #pragma once
 
-#include "encoding/MediaPart.h"
 #include "filelist/GridInfo.h"
 #include "filelist/ListColumns.h"
+#include "filelist/MediaPart.h"
 #include "filelist/VideoFileInfo.h"
 
 #include <QString>

@@ -2,9 +2,10 @@
 
 #include "core/IniFile.h"
 #include "core/Numbers.h"
-#include "encoding/EncoderSettings.h"
-#include "encoding/QualityTarget.h"
 #include "localisation/AppStrings.h"
+#include "settings/EncoderSettings.h"
+#include "settings/LoudnessTarget.h"
+#include "settings/QualityLevels.h"
 
 using namespace Qt::StringLiterals;
 
@@ -168,6 +169,14 @@ void ReadOption(const TIniFile& ini, const TListOption& option, TEncoderSettings
 
 namespace {
 
+const struct {
+    TLoudnessTarget Target;
+    int Lufs;
+} Targets[LoudnessTargetCount] = {{TLoudnessTarget::Off, 0},
+                                  {TLoudnessTarget::Broadcast, -23},
+                                  {TLoudnessTarget::Podcast, -16},
+                                  {TLoudnessTarget::Music, -14}};
+
 constexpr TOptionValue FormatValues[] = {
     {u"AVI", u"avi", nullptr, u"AVI"},       {u"MPG", u"mpg", nullptr, u"MPG"},
     {u"MP4", u"mp4", nullptr, u"MP4"},       {u"MKV", u"mkv", nullptr, u"MKV"},
@@ -201,6 +210,22 @@ constexpr TOptionValue QualityTargetValues[] = {
     {u"SMALL", u"small", &M::QualityLevel_Small}};
 
 } // namespace
+
+int LoudnessLufs(TLoudnessTarget target) {
+    for (const auto& t : Targets)
+        if (t.Target == target)
+            return t.Lufs;
+    return 0;
+}
+
+QString LoudnessIniName(TLoudnessTarget target) {
+    return StoredWord(LoudnessOption, int(target));
+}
+
+TLoudnessTarget LoudnessFromIniName(const QString& name, TLoudnessTarget def) {
+    const std::optional<int> value = ValueOfStored(LoudnessOption, name);
+    return value ? TLoudnessTarget(*value) : def;
+}
 
 const TListOption FormatOption = {
     .Section = u"MAIN",

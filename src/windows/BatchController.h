@@ -1,11 +1,11 @@
 #pragma once
 
-#include "encoding/BatchDriver.h"
-#include "encoding/BatchPreflight.h"
-#include "encoding/EncoderCaps.h"
-#include "encoding/Profiles.h"
-#include "encoding/ScriptWriter.h"
+#include "batch/BatchDriver.h"
+#include "batch/BatchPreflight.h"
+#include "batch/ScriptWriter.h"
 #include "execution/ErrorLog.h"
+#include "settings/EncoderCaps.h"
+#include "settings/Profiles.h"
 #include "windows/MainParts.h"
 
 #include <QHash>

@@ -1,11 +1,11 @@
 // A batch's start from the main window's list, a batch the last run left, and what follows the
 // end of a batch: the desktop told, the computer powered off, the window closed.
 
+#include "batch/BatchQueue.h"
+#include "commands/SizeEstimate.h"
 #include "core/AppParams.h"
 #include "core/DisplayFormats.h"
 #include "core/Product.h"
-#include "encoding/BatchQueue.h"
-#include "encoding/SizeEstimate.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
 #include "windows/Background.h"

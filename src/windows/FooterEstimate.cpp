@@ -1,8 +1,8 @@
 #include "windows/FooterEstimate.h"
 
+#include "batch/BatchPlan.h"
+#include "commands/SizeEstimate.h"
 #include "core/DisplayFormats.h"
-#include "encoding/BatchPlan.h"
-#include "encoding/SizeEstimate.h"
 #include "filelist/AnalysisCache.h"
 #include "localisation/AppStrings.h"
 #include "windows/Background.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/EncoderSettings.h"
+#include "commands/ArgumentBuilder.h"
+#include "settings/EncoderSettings.h"
 
 #include <QObject>
 #include <functional>

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/ProgramSettings.h"
-#include "encoding/ArgumentBuilder.h"
-#include "encoding/BatchDriver.h"
-#include "encoding/EncoderCaps.h"
-#include "encoding/EncoderSettings.h"
+#include "batch/BatchDriver.h"
+#include "commands/ArgumentBuilder.h"
 #include "execution/ErrorLog.h"
 #include "filelist/GridInfo.h"
 #include "localisation/AppStrings.h"
 #include "localisation/LangIniList.h"
+#include "settings/EncoderCaps.h"
+#include "settings/EncoderSettings.h"
 #include "windows/DesktopSession.h"
 #include "windows/MainActions.h"
 #include "windows/MainChrome.h"

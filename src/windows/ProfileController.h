@@ -1,7 +1,7 @@
 #pragma once
 
-#include "encoding/EncoderSettings.h"
-#include "encoding/Profiles.h"
+#include "settings/EncoderSettings.h"
+#include "settings/Profiles.h"
 
 #include <QObject>
 #include <QString>

@@ -3,11 +3,11 @@
 #include "app/Startup.h"
 #include "core/AppParams.h"
 #include "core/IniFile.h"
-#include "encoding/Profiles.h"
 #include "filelist/MediaInfoHelper.h"
 #include "localisation/AppStrings.h"
 #include "localisation/LangIniList.h"
 #include "platform/Platform.h"
+#include "settings/Profiles.h"
 #include "windows/Widgets.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ProgramSettings.h"
-#include "encoding/EncoderSettings.h"
+#include "settings/EncoderSettings.h"
 
 #include <QSize>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "windows/dialogs/FormOptions.h"
 
-#include "encoding/ArgumentBuilder.h"
+#include "commands/ArgumentBuilder.h"
 #include "localisation/AppStrings.h"
 #include "localisation/LangIniList.h"
 #include "windows/Widgets.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "encoding/MediaPart.h"
-#include "encoding/Preview.h"
+#include "commands/Preview.h"
+#include "filelist/MediaPart.h"
 
 #include <QDialog>
 #include <QHash>

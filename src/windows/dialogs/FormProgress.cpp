@@ -2,9 +2,9 @@
 
 #include "app/ProgramSettings.h"
 #include "core/AppParams.h"
-#include "encoding/ListItemColors.h"
 #include "execution/ProgressMonitor.h"
 #include "localisation/AppStrings.h"
+#include "settings/ListItemColors.h"
 #include "windows/Widgets.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "windows/panels/AdvancedPanel.h"
 
-#include "encoding/SettingsControls.h"
 #include "localisation/AppStrings.h"
+#include "settings/SettingsControls.h"
 #include "windows/Widgets.h"
 #include "windows/panels/FlowLayout.h"
 #include "windows/panels/ItemDelegates.h"

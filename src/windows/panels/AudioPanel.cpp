@@ -1,7 +1,7 @@
 #include "windows/panels/AudioPanel.h"
 
-#include "encoding/SettingsControls.h"
 #include "localisation/AppStrings.h"
+#include "settings/SettingsControls.h"
 #include "windows/Widgets.h"
 
 #include <QCheckBox>

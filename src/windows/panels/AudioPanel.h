@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoding/EncoderCaps.h"
+#include "settings/EncoderCaps.h"
 #include "windows/panels/SettingsPanel.h"
 
 class QComboBox;

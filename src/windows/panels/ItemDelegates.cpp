@@ -1,6 +1,6 @@
 #include "windows/panels/ItemDelegates.h"
 
-#include "encoding/ListItemColors.h"
+#include "settings/ListItemColors.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 
 #include "app/ProgramSettings.h"
 #include "core/AppParams.h"
-#include "encoding/SettingsControls.h"
 #include "localisation/AppStrings.h"
+#include "settings/SettingsControls.h"
 #include "windows/Widgets.h"
 
 #include <QAction>

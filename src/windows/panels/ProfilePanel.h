@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoding/Profiles.h"
+#include "settings/Profiles.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "encoding/EncoderSettings.h"
-#include "encoding/SettingsControls.h"
+#include "settings/EncoderSettings.h"
+#include "settings/SettingsControls.h"
 
 #include <QWidget>
 

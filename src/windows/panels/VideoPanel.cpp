@@ -1,8 +1,8 @@
 #include "windows/panels/VideoPanel.h"
 
-#include "encoding/QualityTarget.h"
-#include "encoding/SettingsControls.h"
+#include "commands/QualityTarget.h"
 #include "localisation/AppStrings.h"
+#include "settings/SettingsControls.h"
 #include "windows/Widgets.h"
 
 #include <QCheckBox>

@@ -1,0 +1,572 @@
+// The batch engine's course: starting, scheduling files, their analyses, pause, stop, additions,
+// the queue on disk and the batch's end. The runs of a file are in BatchRuns.cpp.
+
+#include "batch/BatchDriver.h"
+
+#include "batch/BatchPreflight.h"
+#include "batch/JobPreparation.h"
+#include "core/AppParams.h"
+#include "core/CallRelay.h"
+#include "execution/EncoderRun.h"
+#include "filelist/AnalysisCache.h"
+#include "filelist/BatchProbe.h"
+#include "localisation/AppStrings.h"
+#include "settings/EncoderCaps.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <algorithm>
+
+QString PlannedStatusText(const TJob& job, const TAppStrings& strings) {
+    switch (job.Choice) {
+    case TOutputChoice::Renamed:
+        return strings.Main.OK_Renamed;
+    case TOutputChoice::Overwritten:
+        return strings.Main.OK_Overwritten;
+    case TOutputChoice::Skipped:
+        return strings.Main.Skipped;
+    case TOutputChoice::New:
+        break;
+    }
+    return strings.Main.Done;
+}
+
+int TBatchJob::CurrentPass() const {
+    return Step < Job.Steps.size() && Job.Steps.at(Step).Pass == 2 ? 2 : 1;
+}
+
+TBatchEngine::TBatchEngine(QList<TJob> jobs, TBatchEngineConfig config, const TAppStrings& strings,
+                           TErrorLog& errorLog, QObject* parent)
+    : QObject(parent), Config(std::move(config)), Strings(strings), ErrorLog(errorLog),
+      Pool(std::make_unique<QThreadPool>()), Calls(new TCallRelay(this)) {
+    for (TJob& job : jobs) {
+        // A queue that goes on keeps what it finished before; those jobs are not run again.
+        if (Unfinished(job.Status))
+            Enqueue(std::move(job));
+        else
+            Earlier.append(job);
+    }
+    Config.SimultaneousConversions = std::max(Config.SimultaneousConversions, 1);
+    // A batch that goes on works in its folder of before, whose finished pieces it takes.
+    if (!Config.WorkFolder.isEmpty() && QFileInfo(Config.WorkFolder).isDir()) {
+        WorkFolder = Config.WorkFolder;
+        LogDirCreated = true;
+    }
+}
+
+// A job to run: one whose output exists is skipped when its turn comes.
+void TBatchEngine::Enqueue(TJob job) {
+    TBatchJob j;
+    job.Status = job.Choice == TOutputChoice::Skipped ? TJobStatus::Skipped : TJobStatus::Pending;
+    j.Job = std::move(job);
+    j.Status = PlannedStatusText(j.Job, Strings);
+    j.FileNo = int(JobList.size()) + 1;
+    IndexOf.insert(j.Job.Id, JobList.size());
+    JobList.append(std::move(j));
+}
+
+TBatchEngine::~TBatchEngine() {
+    // An analysis still under way posts its answer to this object: it ends first. Runs still
+    // going are children of this object and are killed with it.
+    Pool->waitForDone();
+}
+
+void TBatchEngine::Warn(const QString& text) {
+    // Told from the event loop: a window that shows a warning in a dialog of its own must never
+    // do so inside one of the engine's calls.
+    PendingWarnings.append(text);
+    if (PendingWarnings.size() > 1)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QStringList warnings = std::exchange(PendingWarnings, {});
+            for (const QString& text : warnings)
+                Q_EMIT Warning(text);
+        },
+        Qt::QueuedConnection);
+}
+
+void TBatchEngine::Start() {
+    IsRunning = true;
+    Clock.start();
+    ErrorLog.ClearErrorLog();
+    for (const TJob& job : Earlier) {
+        if (job.Status == TJobStatus::Done)
+            ++Outcome.Converted;
+        else if (job.Status == TJobStatus::Failed)
+            ++Outcome.Failed;
+        else if (job.Status == TJobStatus::Skipped)
+            ++Outcome.Skipped;
+    }
+    if (!Platform::IsRegularFile(Config.FFmpeg)) {
+        Warn(FFmpegNotFoundText(Strings));
+        return StopEarly();
+    }
+    Position.BatchFileCount = int(JobList.size());
+    if (JobList.isEmpty() || !MakeOutputFolder())
+        return StopEarly();
+    Pool->setMaxThreadCount(Config.SimultaneousConversions);
+    const TEncoderSettings& first = *JobList.first().Job.Settings;
+    Position.NoVideoOutput = first.DoNotCopyVideo() && !first.Audio.DoNotCopyAudio;
+    SoundAlone = first.IsSoundOnly();
+    Outcome.Started = true;
+    SaveQueueNow();
+    Q_EMIT BatchStarted();
+    Schedule();
+}
+
+bool TBatchEngine::MakeOutputFolder() {
+    const QString problem = ::MakeOutputFolder(Config.OutDir, Strings);
+    if (!problem.isEmpty())
+        Warn(problem);
+    return problem.isEmpty();
+}
+
+bool TBatchEngine::OutputBusy(const TBatchJob& job) const {
+    // "Overwrite it" with two files that map to one output: the second waits for the first.
+    return BusyOutputs.contains(job.Job.Output);
+}
+
+void TBatchEngine::Schedule() {
+    if (Finished)
+        return;
+    const auto mayStart = [this] {
+        return !Aborting && !Stopping && !StoppingAfter && !IsPaused &&
+               Active < Config.SimultaneousConversions && NextJob < JobList.size();
+    };
+    while (mayStart()) {
+        TBatchJob& job = JobList[NextJob];
+        if (job.Job.Status == TJobStatus::Skipped) {
+            ++NextJob;
+            job.State = TJobState::Finished;
+            ++Outcome.Skipped;
+            const int id = job.Job.Id;
+            Q_EMIT JobStatus(id, job.Status);
+            FlushErrorLog(false);
+            Q_EMIT JobFinished(id);
+            continue;
+        }
+        if (OutputBusy(job))
+            break;
+        StartJob(int(NextJob++));
+    }
+    if (!Aborting && !Stopping && !StoppingAfter)
+        LookAhead();
+    if (Active == 0 && (Aborting || Stopping || StoppingAfter || NextJob >= JobList.size()))
+        FinishBatch();
+}
+
+void TBatchEngine::StartJob(int index) {
+    TBatchJob& job = JobList[index];
+    job.State = TJobState::Preparing;
+    ++Active;
+    BusyOutputs.insert(job.Job.Output);
+    const int id = job.Job.Id;
+    Q_EMIT JobStatus(id, Strings.Main.Converting);
+    Q_EMIT JobStarted(id);
+    if (!JobList.at(index).AnalysisRequested)
+        RequestAnalysis({index});
+    if (Ready.contains(index)) {
+        // Analysed while an earlier file ran: it goes on from the event loop, so that a long
+        // run of such files never deepens the stack.
+        QMetaObject::invokeMethod(
+            this,
+            [this, index] {
+                if (const auto prepared = Ready.take(index))
+                    Prepared(index, *prepared);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TBatchEngine::LookAhead() {
+    // The next files are analysed while the encoders work, so that each starts at once when its
+    // turn comes: when fewer are ready than run at once, the next ones in one go (one encoder
+    // run describes many files for less than it costs to describe each alone).
+    int ahead = 0;
+    qsizetype first = -1;
+    for (qsizetype i = NextJob; i < JobList.size(); ++i) {
+        if (JobList.at(i).Job.Status == TJobStatus::Skipped)
+            continue;
+        if (!JobList.at(i).AnalysisRequested) {
+            first = i;
+            break;
+        }
+        ++ahead;
+    }
+    if (first < 0 || ahead >= Config.SimultaneousConversions)
+        return;
+    QList<int> group;
+    for (qsizetype i = first; i < JobList.size() && group.size() < ProbeBatchSize; ++i)
+        if (JobList.at(i).Job.Status != TJobStatus::Skipped && !JobList.at(i).AnalysisRequested)
+            group.append(int(i));
+    RequestAnalysis(group);
+}
+
+void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
+    QStringList inputs;
+    QList<qint64> cuts; // where a cut without encoding is to start; 0: none
+    bool aac = false;
+    for (const int index : indexes) {
+        JobList[index].AnalysisRequested = true;
+        const TJob& job = JobList.at(index).Job;
+        inputs.append(job.Input);
+        aac = aac || UsesAacRow(*job.Settings);
+        cuts.append(NeedsKeyFrameBefore(job) ? job.Part.StartMs : 0);
+    }
+    // The encoder's description and MediaInfo run on a thread of the engine's own.
+    // A file may be split only with fewer files after it than encoders at once: only then are
+    // its key frames read, or when its quality is searched (its samples start at key frames).
+    QList<TJob> jobs;
+    QList<bool> splits;
+    for (const int index : indexes) {
+        jobs.append(JobList.at(index).Job);
+        qsizetype after = 0;
+        for (qsizetype i = index + 1; i < JobList.size(); ++i)
+            if (JobList.at(i).Job.Status != TJobStatus::Skipped)
+                ++after;
+        splits.append(Config.SplitFiles && after < Config.SimultaneousConversions - 1);
+    }
+    Pool->start([this, indexes, inputs, cuts, aac, jobs, splits, ffmpeg = Config.FFmpeg,
+                 mediaInfo = Config.MediaInfo, cache = Config.Cache] {
+        const QList<TVideoFileInfo> infos = AnalyseFiles(inputs, ffmpeg, mediaInfo, 1, cache);
+        // Asking the encoder for its encoders costs a run of it: only when the AAC row is used.
+        const QString aacEncoder = aac ? AacEncoderFor(ffmpeg) : QStringLiteral("libfdk_aac");
+        for (qsizetype k = 0; k < indexes.size(); ++k) {
+            const int index = indexes.at(k);
+            auto prepared =
+                std::make_shared<TPrepared>(TPrepared{infos.value(k), aacEncoder, {}, {}});
+            if (cuts.at(k) > 0)
+                prepared->KeyFrameMs = KeyFrameAtOrBefore(ffmpeg, inputs.at(k), cuts.at(k));
+            // A file that may be split is cut where its own encoder put key frames.
+            // A search's samples start at key frames: those up to the part's end.
+            const TJob& job = jobs.at(k);
+            if (splits.at(k) && SplitPossible(*job.Settings, prepared->Info, job.Part))
+                prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k));
+            else if (SearchesQuality(*job.Settings) && !job.QualityValue)
+                prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k), job.Part.EndMs);
+            Calls->Post([this, index, prepared] {
+                if (Finished)
+                    return;
+                if (JobList.at(index).State == TJobState::Preparing)
+                    Prepared(index, *prepared);
+                else
+                    Ready.insert(index, prepared);
+            });
+        }
+    });
+}
+
+TBuilderEnvironment TBatchEngine::JobEnvironment(const TBatchJob& job) const {
+    TBuilderEnvironment environment =
+        MakeBuilderEnvironment(Config.ResolutionEntries, Config.ProcessorCount, job.AacEncoder);
+    environment.MeasureLoudness = true;
+    environment.QualityValue = job.Job.QualityValue;
+    return environment;
+}
+
+QString TBatchEngine::MakeJobWorkDir(const TBatchJob& job) {
+    // The batch's folder is made for its first file that needs one. One file at a time works in
+    // it; several at once each in a folder of its own, so that no two share a pass log.
+    if (WorkFolder.isEmpty()) {
+        WorkFolder = MakeTempWorkDir();
+        LogDirCreated = !WorkFolder.isEmpty();
+    }
+    const QString folder = Config.SimultaneousConversions > 1
+                               ? WorkFolder + QStringLiteral("/%1").arg(job.FileNo)
+                               : WorkFolder;
+    if (WorkFolder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    return folder;
+}
+
+void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
+    TBatchJob& job = JobList[index];
+    if (Aborting) {
+        job.Stopped = AbortCause;
+        FinishJob(index);
+        return;
+    }
+    if (IsPaused) {
+        // Its encoder starts when the batch goes on.
+        Held.insert(index, std::make_shared<TPrepared>(prepared));
+        return;
+    }
+    const TVideoFileInfo& info = prepared.Info;
+    job.AacEncoder = prepared.AacEncoder;
+    const TJobPreparation preparation =
+        PrepareJob(job.Job, info, prepared.KeyFrameMs, JobEnvironment(job), Strings);
+    if (!preparation.Problem.isEmpty()) {
+        job.Job.Status = TJobStatus::Failed;
+        job.Job.Reason = preparation.Problem;
+        job.Status = Strings.Main.Error;
+        job.LogDetails.append(preparation.Problem);
+        return FinishJob(index);
+    }
+    for (const QString& warning : preparation.Warnings)
+        Warn(job.Job.Input + QStringLiteral(": ") + warning);
+    job.Job.Part = preparation.Job.Part;
+    // The progress, the time left and the output check go by the part's length; a sound-only
+    // output counts no frames (its progress goes by the time written).
+    job.Expected = ExpectedOutput(*job.Job.Settings, info);
+    job.Seconds = preparation.Seconds;
+    job.EstimatedFrames = job.Job.Settings->IsSoundOnly() ? 0 : info.VideoStreams[0].Frames;
+    if (!job.Job.Part.IsWhole()) {
+        if (const double fileSeconds = info.DurationSeconds(); fileSeconds > 0)
+            job.EstimatedFrames =
+                uint32_t(std::lround(job.EstimatedFrames * job.Seconds / fileSeconds));
+        if (job.Expected.Seconds > 0)
+            job.Expected.Seconds = job.Seconds;
+    }
+    // Made again for every file, should it have gone meanwhile.
+    if (!MakeOutputFolder())
+        return Abandon(index, QString());
+    const TComposedJob& composed = preparation.Composed;
+    for (const QString& warning : composed.Warnings)
+        Warn(warning);
+    if (!composed.Ok)
+        return Abandon(index, composed.Warnings.value(0));
+    job.Job.Steps = composed.Steps;
+    job.TwoPass = composed.TwoPass;
+    if (job.TwoPass)
+        job.WorkDir = MakeJobWorkDir(job);
+    // A long file with encoders to spare: pieces at once.
+    if (!preparation.SearchFirst)
+        SplitWhenItPays(index, prepared);
+    // A quality target: its search's steps come first (a resumed job has its value).
+    if (preparation.SearchFirst) {
+        if (job.WorkDir.isEmpty())
+            job.WorkDir = MakeJobWorkDir(job);
+        job.SearchPlan =
+            QualitySearchPlanFor(job.Job, info, Strings, job.WorkDir, prepared.KeyFramesMs);
+        if (const std::optional<TQualitySearchPlan>& plan = job.SearchPlan) {
+            job.Search = std::make_shared<TQualitySearch>(
+                plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);
+            job.Job.Steps = QualityRoundSteps(job.Job, info, JobEnvironment(job), Strings, *plan,
+                                              job.Search->Next().Next, true) +
+                            job.Job.Steps;
+        }
+    }
+    // Kept only where the runs are made again with what a step before them found.
+    if (job.Job.Steps.constFirst().Kind != TStepKind::Encode)
+        job.Info = info;
+    if (Config.KeepFileDates)
+        job.Dates = Platform::GetFileDates(job.Job.Input);
+    job.State = TJobState::Running;
+    job.Job.Status = TJobStatus::Running;
+    job.Job.Started = QDateTime::currentDateTimeUtc();
+    // Written before the encoder touches the output: a kill from now on leaves a partial output
+    // that the queue knows of.
+    SaveQueueNow();
+    if (!StartStep(index))
+        FinishJob(index);
+}
+
+bool TBatchEngine::Pause() {
+    if (!IsRunning || Finished || Aborting || IsPaused)
+        return false;
+    IsPaused = true;
+    PauseClock.start();
+    for (TBatchJob& job : JobList) {
+        if (job.Run)
+            job.Run->Pause();
+        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+            run->Pause();
+        if (job.Job.Status == TJobStatus::Running)
+            job.Job.Status = TJobStatus::Paused;
+    }
+    SaveQueueNow();
+    Q_EMIT ControlChanged();
+    return true;
+}
+
+// The pause is over: its time is counted as paused, the encoders go on, and the files analysed
+// meanwhile go on from the event loop. False when there was no pause.
+bool TBatchEngine::EndPause() {
+    if (!IsPaused)
+        return false;
+    IsPaused = false;
+    const qint64 paused = PauseClock.elapsed();
+    PausedMs += paused;
+    for (TBatchJob& job : JobList) {
+        if (job.Run) {
+            job.Run->Resume();
+            job.StepPausedMs += paused;
+        }
+        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+            run->Resume();
+        if (job.Job.Status == TJobStatus::Paused)
+            job.Job.Status = TJobStatus::Running;
+    }
+    for (auto it = Held.cbegin(); it != Held.cend(); ++it)
+        QMetaObject::invokeMethod(
+            this, [this, index = it.key(), prepared = it.value()] { Prepared(index, *prepared); },
+            Qt::QueuedConnection);
+    Held.clear();
+    return true;
+}
+
+bool TBatchEngine::Continue() {
+    if (!EndPause())
+        return false;
+    SaveQueueNow();
+    Q_EMIT ControlChanged();
+    Schedule();
+    return true;
+}
+
+bool TBatchEngine::StopAfterCurrent() {
+    if (!IsRunning || Finished || Aborting || StoppingAfter)
+        return false;
+    StoppingAfter = true;
+    Q_EMIT ControlChanged();
+    QMetaObject::invokeMethod(this, &TBatchEngine::Schedule, Qt::QueuedConnection);
+    return true;
+}
+
+bool TBatchEngine::AddJobs(const QList<TJob>& jobs) {
+    if (!IsRunning || Finished || Aborting || StoppingAfter || Stopping)
+        return false;
+    for (const TJob& job : jobs) {
+        if (!IndexOf.contains(job.Id)) {
+            Enqueue(job);
+            ++Position.BatchFileCount;
+        }
+    }
+    SaveQueueNow();
+    QMetaObject::invokeMethod(this, &TBatchEngine::Schedule, Qt::QueuedConnection);
+    return true;
+}
+
+bool TBatchEngine::Abort(TStopCause cause) {
+    if (!IsRunning || Aborting || Finished)
+        return false;
+    Aborting = true;
+    AbortCause = cause == TStopCause::None ? TStopCause::User : cause;
+    EndPause();
+    for (TBatchJob& job : JobList) {
+        if (job.State != TJobState::Preparing && job.State != TJobState::Running)
+            continue;
+        job.Stopped = AbortCause;
+        if (job.Run)
+            job.Run->Stop(GracePeriodMs);
+        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+            run->Stop(GracePeriodMs);
+    }
+    Q_EMIT ControlChanged();
+    // With nothing under way (between two files) the batch ends now.
+    if (Active == 0)
+        QMetaObject::invokeMethod(this, &TBatchEngine::Schedule, Qt::QueuedConnection);
+    return true;
+}
+
+TBatchOverall TBatchEngine::Overall() const {
+    QList<TJobShare> shares;
+    for (const TBatchJob& job : JobList)
+        if (job.Job.Status != TJobStatus::Skipped)
+            shares.append({job.Seconds, job.Done});
+    // Time spent paused is no time spent converting.
+    qint64 elapsed = Clock.isValid() ? Clock.elapsed() - PausedMs : 0;
+    if (IsPaused)
+        elapsed -= PauseClock.elapsed();
+    return BatchOverall(shares, std::max<qint64>(elapsed, 0));
+}
+
+qint64 EstimatedBatchBytes(const QList<TBatchJob>& jobs, const QHash<int, qint64>& planned) {
+    qint64 total = 0;
+    for (const TBatchJob& job : jobs)
+        if (job.Job.Status != TJobStatus::Skipped)
+            total += job.PredictedBytes > 0 ? job.PredictedBytes : planned.value(job.Job.Id);
+    return total;
+}
+
+TBatchQueue TBatchEngine::Queue() const {
+    TBatchQueue queue;
+    queue.WorkFolder = WorkFolder;
+    queue.OutDir = Config.OutDir;
+    queue.KeepFileDates = Config.KeepFileDates;
+    queue.Jobs = Earlier;
+    for (const TBatchJob& job : JobList)
+        queue.Jobs.append(job.Job);
+    std::sort(queue.Jobs.begin(), queue.Jobs.end(),
+              [](const TJob& a, const TJob& b) { return a.Id < b.Id; });
+    return queue;
+}
+
+void TBatchEngine::SaveQueueNow() {
+    if (Config.QueueFile.isEmpty())
+        return;
+    QString error;
+    if (SaveQueue(Queue(), Config.QueueFile, Strings, &error)) {
+        QueueError.clear();
+        return;
+    }
+    // Told once, not at every change: the batch itself goes on.
+    if (QueueError.isEmpty())
+        Warn(Config.QueueFile + QStringLiteral(": ") + error);
+    QueueError = error;
+}
+
+void TBatchEngine::StopEarly() {
+    Outcome.StoppedEarly = true;
+    Finished = true;
+    IsRunning = false;
+    CloseQueue();
+    if (LogDirCreated)
+        ClearLogs(WorkFolder);
+    Announce();
+}
+
+// The jobs the batch never reached: a batch the user ended, or one that stopped, offers nothing
+// to resume; one the system ended is resumed like one that crashed.
+void TBatchEngine::CloseQueue() {
+    if (AbortCause != TStopCause::System)
+        for (TBatchJob& job : JobList)
+            if (job.Job.Status == TJobStatus::Pending)
+                job.Job.Status = TJobStatus::Aborted;
+    SaveQueueNow();
+}
+
+void TBatchEngine::Announce() {
+    // From the event loop, after every warning of the batch.
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT BatchFinished(Outcome); }, Qt::QueuedConnection);
+}
+
+void TBatchEngine::FinishBatch() {
+    if (Finished)
+        return;
+    FlushErrorLog(true);
+    if (Stopping)
+        return StopEarly();
+    Finished = true;
+    CloseQueue();
+    Outcome.Aborted = Aborting;
+    IsRunning = false;
+    // Every working folder a two-pass run created goes, whatever the last file's mode was.
+    if (LogDirCreated)
+        ClearLogs(WorkFolder);
+    if (ErrorLog.ErrorCount > 0 && !Outcome.Terminated)
+        Outcome.ErrorLogCaption =
+            Strings.Main.Errors + QStringLiteral(" (%1)").arg(ErrorLog.ErrorCount);
+    if (Position.BatchFileCount > 0 && !Outcome.Aborted && !StoppingAfter &&
+        ErrorLog.ErrorCount == 0)
+        Outcome.AfterConversion = Config.AfterConversion;
+    Announce();
+}
+
+TBatchResult RunBatchToEnd(TBatchEngine& engine) {
+    QEventLoop loop;
+    bool over = false;
+    QObject::connect(&engine, &TBatchEngine::BatchFinished, &loop, [&] {
+        over = true;
+        loop.quit();
+    });
+    engine.Start();
+    if (!over)
+        loop.exec();
+    return engine.Result();
+}

@@ -1,0 +1,300 @@
+#pragma once
+
+#include "batch/BatchJob.h"
+#include "batch/BatchPlan.h"
+#include "batch/BatchQueue.h"
+#include "batch/OutputCheck.h"
+#include "execution/ErrorLog.h"
+#include "execution/ProgressMonitor.h"
+#include "filelist/VideoFileInfo.h"
+#include "platform/Platform.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TAnalysisCache;
+struct TAppStrings;
+class EOSError;
+class TEncoderRun;
+class QThreadPool;
+class TCallRelay;
+
+// Converts a queue of jobs, several files at once when asked. Driven by the event loop: the
+// encoders run as child processes whose output and end arrive as events, the analyses run on
+// threads of the engine's own, and all of it is reported through signals that name jobs by id.
+// When given a queue file, the engine keeps it up to date at every change of a job's status.
+
+// What the engine is given when it is made; it writes no global.
+struct TBatchEngineConfig {
+    QString FFmpeg;    // the encoder executable
+    QString MediaInfo; // the MediaInfo library; empty: none
+    QStringList ResolutionEntries;
+    int ProcessorCount = 2;
+    int SimultaneousConversions = 1;
+    TAnalysisCache* Cache = nullptr; // kept analyses: an unchanged file is not described again
+    QString OutDir;                  // made when missing; empty: outputs beside their inputs
+    bool KeepFileDates = false;
+    int AfterConversion = acDoNothing;
+    QString QueueFile; // where the queue is kept; empty: nowhere
+    // A long file with encoders to spare is encoded as pieces at once.
+    bool SplitFiles = true;
+    // The working folder of a batch that goes on (its finished pieces kept); empty: a new one.
+    QString WorkFolder;
+};
+
+struct TBatchResult {
+    bool Started = false; // at least the first file was reached
+    bool StoppedEarly = false;
+    bool Aborted = false;
+    bool Terminated = false; // an encoder had to be ended by force
+    int Converted = 0;
+    int Skipped = 0;
+    int Failed = 0;
+    // What the window does now: open the error log with this caption (empty: not), and the
+    // after-conversion choice to carry out (acDoNothing unless the batch was clean).
+    QString ErrorLogCaption;
+    int AfterConversion = acDoNothing;
+};
+
+// Where a job is in the engine's hands.
+enum class TJobState { Waiting, Preparing, Running, Checking, Finished };
+
+// Why a job's run was stopped before it ended.
+enum class TStopCause { None, User, System };
+
+// A job as the engine carries it out: the queued job, and what its runs show and leave.
+struct TBatchJob {
+    TJob Job;
+    int FileNo = 0; // 1-based in the batch
+    QString Status; // the status text the file's row shows (planned, then the outcome)
+    TJobState State = TJobState::Waiting;
+
+    // Once analysed.
+    double Seconds = 0; // the input's duration; 0 when unknown
+    uint32_t EstimatedFrames = 0;
+    bool TwoPass = false;
+    QString WorkDir;
+    TOutputExpectation Expected; // what the finished output must hold
+
+    // While it runs.
+    int Step = 0;            // the step under way, in Job.Steps
+    int Percent = 0;         // of the current run
+    TRunDisplay Display;     // the current run as the progress window shows it
+    QStringList OutputLines; // the last run's output, once it has ended
+    // The run's last lines as the encoder wrote them (progress lines left out): the filter that
+    // shows the output while it runs takes away the very lines that say why a run failed.
+    QStringList RecentLines;
+    QString LastProgressLine;
+    double Done = 0; // share of the whole job done, 0..1
+    int ExitCode = 0;
+    TStopCause Stopped = TStopCause::None;
+    bool Terminated = false;
+    bool Abandoned = false;  // could not be set up: the batch stopped early
+    QElapsedTimer StepClock; // since the current run started
+    qint64 StepPausedMs = 0; // of that, paused
+    Platform::TFileDates Dates;
+    QStringList LogDetails; // error-log entries waiting for their turn in the list's order
+    bool Logged = false;
+    bool AnalysisRequested = false;
+    TEncoderRun* Run = nullptr;
+    // A split file's pieces under way at once, by step, and those done.
+    QMap<int, TEncoderRun*> PieceRuns;
+    QSet<int> PiecesDone;
+    QHash<int, double> PieceSeconds; // written so far, by step
+    bool PieceFailed = false;
+    std::optional<TSplitPlan> SplitPlan;
+    // What the runs were made of, to make them again with the loudness measured (kept for such
+    // jobs only).
+    TVideoFileInfo Info;
+    QString AacEncoder;
+    // What the user is told of the file besides its status (its quality value, its loudness).
+    QStringList Notes;
+    // The output's size as a quality target's search predicts it; 0 until one has.
+    qint64 PredictedBytes = 0;
+    // A quality target's search under way.
+    std::optional<TQualitySearchPlan> SearchPlan;
+    std::shared_ptr<TQualitySearch> Search;
+
+    int CurrentPass() const;
+    bool Succeeded() const { return Job.Status == TJobStatus::Done; }
+    bool Over() const { return State == TJobState::Finished; }
+};
+
+class TBatchEngine : public QObject {
+    Q_OBJECT
+
+public:
+    TBatchEngine(QList<TJob> jobs, TBatchEngineConfig config, const TAppStrings& strings,
+                 TErrorLog& errorLog, QObject* parent = nullptr);
+    // Waits for analyses still under way; encoders still running are killed.
+    ~TBatchEngine() override;
+
+    // Whether the encoder's output is shown: it is then filtered as it comes (the progress
+    // window's "Don't show encoder output" clears it).
+    bool OutputShown = true;
+
+    // Starts the batch. BatchFinished follows in every case, also for a batch that stops before
+    // its first file.
+    void Start();
+    // The Abort: every running encoder gets "q", and the grace period after which it is ended by
+    // force; no further file starts. The user's abort marks the jobs aborted in the queue; the
+    // system's end (a signal, the end of the session) leaves them to be resumed. False when no
+    // batch runs or an abort is under way.
+    bool Abort(TStopCause cause = TStopCause::User);
+    // Pause stops the running encoders where they are (they keep their place in the file) and
+    // starts no new file; Continue lets them go on. False when there is nothing to change.
+    bool Pause();
+    bool Continue();
+    // No new file starts; the files under way finish. The files left are marked aborted.
+    bool StopAfterCurrent();
+    // Adds planned jobs to a running batch; false when it is ending.
+    bool AddJobs(const QList<TJob>& jobs);
+
+    bool Running() const { return IsRunning; }
+    bool Paused() const { return IsPaused; }
+    bool AbortRequested() const { return Aborting; }
+    bool StopRequested() const { return StoppingAfter; }
+    bool NoVideoOutput() const { return Position.NoVideoOutput; }
+    // A sound-only batch has its progress by the time written, and shows its bar.
+    bool ProgressBarShown() const { return !Position.NoVideoOutput || SoundAlone; }
+    int FileCount() const { return Position.BatchFileCount; }
+    int RunningCount() const { return Active; }
+    int SimultaneousConversions() const { return Config.SimultaneousConversions; }
+    const QList<TBatchJob>& Jobs() const { return JobList; }
+    // The job with that id; it must be one of the batch's.
+    const TBatchJob& Job(int id) const { return JobList.at(IndexOf.value(id)); }
+    bool HasJob(int id) const { return IndexOf.contains(id); }
+    TBatchOverall Overall() const;
+    const TBatchResult& Result() const { return Outcome; }
+    // The folder of this batch's two-pass runs (each file has one of its own below it when
+    // several run at once).
+    QString LogDir() const { return WorkFolder; }
+    // The queue as the engine keeps it.
+    TBatchQueue Queue() const;
+
+    // The encoder's stop, in steps: "q", then this long, then the kill of its process group.
+    static constexpr int GracePeriodMs = 2500;
+
+Q_SIGNALS:
+    // The batch has its files and goes on; the progress window shows now.
+    void BatchStarted();
+    // A message for the user: a rejected value, a folder that cannot be made. Sent from the
+    // event loop, never from inside a call of the engine's.
+    void Warning(const QString& text);
+    void JobStarted(int id);
+    // A line of the encoder's output; the job's display is up to date.
+    void JobLine(int id, const QString& line);
+    // The job's percentage or status line changed.
+    void JobProgress(int id);
+    // The text for the file's status cell.
+    void JobStatus(int id, const QString& status);
+    // The job is over: converted, failed, aborted or skipped.
+    void JobFinished(int id);
+    // Paused, continued, or asked to stop after the files under way.
+    void ControlChanged();
+    void BatchFinished(const TBatchResult& result);
+
+private:
+    // What a file's analysis hands back.
+    struct TPrepared {
+        TVideoFileInfo Info;
+        QString AacEncoder;
+        std::optional<qint64> KeyFrameMs; // a cut without encoding starts there
+        // The source's key frames, for a file that may be split.
+        std::optional<QList<qint64>> KeyFramesMs;
+    };
+    void Enqueue(TJob job);
+    void Warn(const QString& text);
+    bool MakeOutputFolder();
+    void Schedule();
+    bool OutputBusy(const TBatchJob& job) const;
+    void StartJob(int index);
+    void LookAhead();
+    void RequestAnalysis(const QList<int>& indexes);
+    void Prepared(int index, const TPrepared& prepared);
+    bool StartStep(int index);
+    // The encoder could not be started for the job: its reason and status.
+    void NotStarted(TBatchJob& job, const EOSError& e, bool secondPass);
+    // A split file's pieces: as many started as may run, each ending on its own.
+    bool StartPieces(int index);
+    void PieceLineRead(int index, int step, const QString& line);
+    void PieceFinished(int index, int step, int exitCode);
+    // Splits the job's file when it pays: its steps become the pieces and their join.
+    void SplitWhenItPays(int index, const TPrepared& prepared);
+    void LineRead(int index, const QString& line);
+    QString ErrorStatus(int exitCode, bool secondPass) const;
+    void StepFinished(int index, int exitCode);
+    bool OutputSeenWhole(const TBatchJob& job) const;
+    bool LoudnessMeasured(int index);
+    bool QualityScored(int index);
+    QString StepProblem(int index);
+    // The environment the job's runs are made in, with what its steps found so far.
+    TBuilderEnvironment JobEnvironment(const TBatchJob& job) const;
+    // The job's own working folder (two passes, a quality search); empty when it cannot be made.
+    QString MakeJobWorkDir(const TBatchJob& job);
+    void CheckOutput(int index);
+    void OutputChecked(int index, const TVideoFileInfo* output); // null: not described
+    void RecordFailure(int index, int exitCode);
+    void FinishJob(int index);
+    void RemoveUnfinishedOutput(const TBatchJob& job);
+    void Abandon(int index, const QString& reason);
+    void Leave(int index); // the file is no longer under way
+    void FlushErrorLog(bool all);
+    bool EndPause();
+    void SaveQueueNow();
+    void CloseQueue();
+    void Announce();
+    void StopEarly();
+    void FinishBatch();
+
+    TBatchEngineConfig Config;
+    const TAppStrings& Strings;
+    TErrorLog& ErrorLog;
+    std::unique_ptr<QThreadPool> Pool;
+    TCallRelay* Calls; // the pool's results, handed to the engine's thread
+    QList<TBatchJob> JobList;
+    QList<TJob> Earlier;           // jobs of the queue finished before this run, kept in it
+    QHash<int, qsizetype> IndexOf; // id -> place in JobList
+    QHash<int, std::shared_ptr<TPrepared>> Ready; // analyses of files whose turn has not come
+    QHash<int, std::shared_ptr<TPrepared>> Held;  // files ready to start when the pause ends
+    QSet<QString> BusyOutputs;                    // the outputs of the files under way
+    QStringList PendingWarnings;
+    TBatchPosition Position;
+    bool SoundAlone = false; // the batch takes the sound alone
+    TBatchResult Outcome;
+    QElapsedTimer Clock;
+    QElapsedTimer PauseClock; // since the pause began
+    qint64 PausedMs = 0;      // the batch's time spent paused, before the current pause
+    QString WorkFolder;
+    QString QueueError; // the last failure to write the queue, told once
+    qsizetype NextJob = 0;
+    qsizetype NextLog = 0;
+    int Active = 0;
+    bool IsRunning = false;
+    bool IsPaused = false;
+    bool Aborting = false;
+    TStopCause AbortCause = TStopCause::None;
+    bool StoppingAfter = false;
+    bool Stopping = false; // a file could not be set up: the batch ends as after an early stop
+    bool LogDirCreated = false;
+    bool Finished = false;
+};
+
+// Runs a whole batch in a local event loop and returns its result: for the command-line tool and
+// the tests, never for the window.
+TBatchResult RunBatchToEnd(TBatchEngine& engine);
+
+// The outputs' size for the progress window: each job's prediction where its quality search made
+// one, else its size planned before the batch (`planned`, by job id).
+qint64 EstimatedBatchBytes(const QList<TBatchJob>& jobs, const QHash<int, qint64>& planned);
+
+// The status text a planned job shows before and after a clean run: "Done", "OK - Renamed",
+// "OK - Overwritten", "Skipped".
+QString PlannedStatusText(const TJob& job, const TAppStrings& strings);

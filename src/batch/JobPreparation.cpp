@@ -1,0 +1,53 @@
+#include "batch/JobPreparation.h"
+
+#include "commands/ArgumentBuilder.h"
+#include "filelist/MediaPart.h"
+#include "localisation/AppStrings.h"
+
+bool NeedsKeyFrameBefore(const TJob& job) {
+    return CopiesPicture(*job.Settings) && job.Part.StartMs > 0;
+}
+
+TJobPreparation PrepareJob(const TJob& job, const TVideoFileInfo& info,
+                           const std::optional<qint64>& keyFrameMs,
+                           const TBuilderEnvironment& environment, const TAppStrings& strings) {
+    TJobPreparation prepared;
+    prepared.Job = job;
+    const TEncoderSettings& settings = *job.Settings;
+    TMediaPart& part = prepared.Job.Part;
+    const double fileSeconds = info.DurationSeconds();
+    // A sound-only output of a file without sound, a copy its sound does not fit, or a part the
+    // file does not hold is the file's reason before any encoder runs.
+    prepared.Problem = SoundOnlyProblem(settings, info, strings);
+    if (prepared.Problem.isEmpty() && !part.IsWhole())
+        prepared.Problem = PartProblem(part, fileSeconds, strings);
+    if (!prepared.Problem.isEmpty())
+        return prepared;
+    if (const QString lost = CopyRotationWarning(settings, info, strings); !lost.isEmpty())
+        prepared.Warnings.append(lost);
+    // A cut without encoding starts at the key frame at or before the start, and says so:
+    // nothing before it is kept out of sight in the output.
+    if (NeedsKeyFrameBefore(job) && keyFrameMs && *keyFrameMs < part.StartMs) {
+        prepared.Warnings.append(FormatCatalogText(strings.Main.CopyStartsAtKeyFrame,
+                                                   TimeText(*keyFrameMs), TimeText(part.StartMs)));
+        part.StartMs = *keyFrameMs;
+    }
+    part.LeadMs = PartLeadMs(settings, info, part);
+    prepared.Seconds = part.IsWhole() ? fileSeconds : PartSeconds(part, fileSeconds);
+    prepared.SearchFirst = SearchesQuality(settings) && !job.QualityValue;
+    prepared.Composed = ComposeJob(prepared.Job, info, environment, strings);
+    return prepared;
+}
+
+QString PreparedCommandText(const TJobPreparation& prepared, const TVideoFileInfo& info,
+                            TBuilderEnvironment environment, const TAppStrings& strings) {
+    const TJob& job = prepared.Job;
+    environment.SoughtMs = PartSeekMs(job.Part);
+    if (!environment.QualityValue)
+        environment.QualityValue = job.QualityValue;
+    TArgumentPieces pieces = TArgumentBuilder(*job.Settings, info, strings, environment).Pieces();
+    for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
+        if (*piece == QStringView(ErrorPiece))
+            piece->clear();
+    return CommandPreviewText(*job.Settings, pieces, job.Input, job.Part);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "filelist/MediaPart.h"
+#include "settings/LoudnessTarget.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct TAppStrings;
+
+inline constexpr double LoudnessTruePeak = -1.0; // dBTP
+// What the filter aims the true peak at: half a decibel under, for the overshoot of a lossy
+// encoder (AAC passed -1 dBTP by 0.1 dB aimed at it).
+inline constexpr double LoudnessPeakCeiling = -1.5; // dBTP
+// Quieter than this (LUFS) a sound is silence or all but: it gets no gain.
+inline constexpr double LoudnessSilence = -70.0;
+
+// What the encoder's loudness meter says of a sound.
+struct TLoudnessMeasure {
+    double Integrated = 0; // LUFS; -inf for silence
+    double TruePeak = 0;   // dBTP
+    double Range = 0;      // LU
+    double Threshold = 0;  // LUFS
+    double Offset = 0;     // LU, what the normaliser's second pass adds; 0 from this meter
+};
+
+// The measuring run: the part of the input's sound stream (its index in the file) through the
+// meter, nothing written.
+QString LoudnessMeasureArguments(const QString& input, const TMediaPart& part, int streamIndex);
+// The meter's figures from the run's lines; nothing when it printed none.
+std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& lines);
+bool IsSilent(const TLoudnessMeasure& measure);
+
+// The audio filter that brings the sound to the target: with a measure, a linear gain where it
+// keeps the true peak at -1 dBTP, else the meter's second pass in its dynamic mode; without one
+// (a script, a preview of the line), the meter's one-pass form. A silent sound gets none (empty).
+// `sampleRate`: what the output keeps, as the meter works at 192 kHz.
+QString LoudnessFilter(TLoudnessTarget target, const std::optional<TLoudnessMeasure>& measure,
+                       int sampleRate);
+// For the log: the figures and what was done with them.
+QString LoudnessReport(TLoudnessTarget target, const TLoudnessMeasure& measure,
+                       const TAppStrings& strings);
