@@ -61,7 +61,6 @@ void TBatchEngine::Enqueue(TJob job) {
     TBatchJob j;
     job.Status = job.Choice == TOutputChoice::Skipped ? TJobStatus::Skipped : TJobStatus::Pending;
     j.Job = std::move(job);
-    j.Status = PlannedStatusText(j.Job, Strings);
     j.FileNo = int(JobList.size()) + 1;
     IndexOf.insert(j.Job.Id, JobList.size());
     JobList.append(std::move(j));
@@ -139,12 +138,13 @@ void TBatchEngine::Schedule() {
     };
     while (mayStart()) {
         TBatchJob& job = JobList[NextJob];
-        if (job.Job.Status == TJobStatus::Skipped) {
+        if (job.Job.Choice == TOutputChoice::Skipped) {
             ++NextJob;
-            job.State = TJobState::Finished;
+            job.State = TJobState::Skipped;
+            job.Job.Status = job.QueueStatus(IsPaused);
             ++Outcome.Skipped;
             const int id = job.Job.Id;
-            Q_EMIT JobStatus(id, job.Status);
+            Q_EMIT JobStatus(id, job.StatusText(Strings));
             FlushErrorLog(false);
             Q_EMIT JobFinished(id);
             continue;
@@ -300,10 +300,7 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     const TJobPreparation preparation =
         PrepareJob(job.Job, info, prepared.KeyFrameMs, JobEnvironment(job), Strings);
     if (!preparation.Problem.isEmpty()) {
-        job.Job.Status = TJobStatus::Failed;
-        job.Job.Reason = preparation.Problem;
-        job.Status = Strings.Main.Error;
-        job.LogDetails.append(preparation.Problem);
+        FailCheck(job, preparation.Problem, preparation.Problem);
         return FinishJob(index);
     }
     for (const QString& warning : preparation.Warnings)
@@ -356,7 +353,7 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     if (Config.KeepFileDates)
         job.Dates = Platform::GetFileDates(job.Job.Input);
     job.State = TJobState::Running;
-    job.Job.Status = TJobStatus::Running;
+    job.Job.Status = job.QueueStatus(IsPaused);
     job.Job.Started = QDateTime::currentDateTimeUtc();
     // Written before the encoder touches the output: a kill from now on leaves a partial output
     // that the queue knows of.
@@ -371,12 +368,9 @@ bool TBatchEngine::Pause() {
     IsPaused = true;
     PauseClock.start();
     for (TBatchJob& job : JobList) {
-        if (job.Run)
-            job.Run->Pause();
-        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+        for (TEncoderRun* run : std::as_const(job.Runs))
             run->Pause();
-        if (job.Job.Status == TJobStatus::Running)
-            job.Job.Status = TJobStatus::Paused;
+        job.Job.Status = job.QueueStatus(true);
     }
     SaveQueueNow();
     Q_EMIT ControlChanged();
@@ -392,14 +386,11 @@ bool TBatchEngine::EndPause() {
     const qint64 paused = PauseClock.elapsed();
     PausedMs += paused;
     for (TBatchJob& job : JobList) {
-        if (job.Run) {
-            job.Run->Resume();
-            job.StepPausedMs += paused;
-        }
-        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+        for (TEncoderRun* run : std::as_const(job.Runs))
             run->Resume();
-        if (job.Job.Status == TJobStatus::Paused)
-            job.Job.Status = TJobStatus::Running;
+        if (!job.Runs.isEmpty())
+            job.StepPausedMs += paused;
+        job.Job.Status = job.QueueStatus(false);
     }
     for (auto it = Held.cbegin(); it != Held.cend(); ++it)
         QMetaObject::invokeMethod(
@@ -451,9 +442,7 @@ bool TBatchEngine::Abort(TStopCause cause) {
         if (job.State != TJobState::Preparing && job.State != TJobState::Running)
             continue;
         job.Stopped = AbortCause;
-        if (job.Run)
-            job.Run->Stop(GracePeriodMs);
-        for (TEncoderRun* run : std::as_const(job.PieceRuns))
+        for (TEncoderRun* run : std::as_const(job.Runs))
             run->Stop(GracePeriodMs);
     }
     Q_EMIT ControlChanged();
@@ -525,8 +514,10 @@ void TBatchEngine::StopEarly() {
 void TBatchEngine::CloseQueue() {
     if (AbortCause != TStopCause::System)
         for (TBatchJob& job : JobList)
-            if (job.Job.Status == TJobStatus::Pending)
-                job.Job.Status = TJobStatus::Aborted;
+            if (job.State == TJobState::Waiting && job.Job.Status == TJobStatus::Pending) {
+                job.State = TJobState::Aborted;
+                job.Job.Status = job.QueueStatus(false);
+            }
     SaveQueueNow();
 }
 

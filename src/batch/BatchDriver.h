@@ -63,17 +63,30 @@ struct TBatchResult {
     int AfterConversion = acDoNothing;
 };
 
-// Where a job is in the engine's hands.
-enum class TJobState { Waiting, Preparing, Running, Checking, Finished };
+// A job's one status in the engine: waiting for its turn, its input analysed, its runs under way,
+// its output checked, and how it ended. Its record in the queue (Job.Status) and the text of its
+// row follow from it.
+enum class TJobState {
+    Waiting,
+    Preparing,
+    Running,
+    Checking,
+    Done,
+    Failed,
+    Aborted,
+    Skipped,
+    Abandoned, // could not be set up, and the batch stops early; the queue counts it failed
+    Left,      // stopped by the system's end: the queue keeps it as it was, to go on with
+};
 
 // Why a job's run was stopped before it ended.
 enum class TStopCause { None, User, System };
 
-// A job as the engine carries it out: the queued job, and what its runs show and leave.
+// A job as the engine carries it out: the queued job, the runs it owns, and what they show and
+// leave.
 struct TBatchJob {
     TJob Job;
     int FileNo = 0; // 1-based in the batch
-    QString Status; // the status text the file's row shows (planned, then the outcome)
     TJobState State = TJobState::Waiting;
 
     // Once analysed.
@@ -82,49 +95,59 @@ struct TBatchJob {
     bool TwoPass = false;
     QString WorkDir;
     TOutputExpectation Expected; // what the finished output must hold
-
-    // While it runs.
-    int Step = 0;            // the step under way, in Job.Steps
-    int Percent = 0;         // of the current run
-    TRunDisplay Display;     // the current run as the progress window shows it
-    QStringList OutputLines; // the last run's output, once it has ended
-    // The run's last lines as the encoder wrote them (progress lines left out): the filter that
-    // shows the output while it runs takes away the very lines that say why a run failed.
-    QStringList RecentLines;
-    QString LastProgressLine;
-    double Done = 0; // share of the whole job done, 0..1
-    int ExitCode = 0;
-    TStopCause Stopped = TStopCause::None;
-    bool Terminated = false;
-    bool Abandoned = false;  // could not be set up: the batch stopped early
-    QElapsedTimer StepClock; // since the current run started
-    qint64 StepPausedMs = 0; // of that, paused
-    Platform::TFileDates Dates;
-    QStringList LogDetails; // error-log entries waiting for their turn in the list's order
-    bool Logged = false;
-    bool AnalysisRequested = false;
-    TEncoderRun* Run = nullptr;
-    // A split file's pieces under way at once, by step, and those done.
-    QMap<int, TEncoderRun*> PieceRuns;
-    QSet<int> PiecesDone;
-    QHash<int, double> PieceSeconds; // written so far, by step
-    bool PieceFailed = false;
     std::optional<TSplitPlan> SplitPlan;
-    // What the runs were made of, to make them again with the loudness measured (kept for such
-    // jobs only).
+    // What the runs were made of, to make them again with what a step found (kept for such jobs
+    // only).
     TVideoFileInfo Info;
     QString AacEncoder;
-    // What the user is told of the file besides its status (its quality value, its loudness).
-    QStringList Notes;
-    // The output's size as a quality target's search predicts it; 0 until one has.
-    qint64 PredictedBytes = 0;
     // A quality target's search under way.
     std::optional<TQualitySearchPlan> SearchPlan;
     std::shared_ptr<TQualitySearch> Search;
 
+    // Its runs: the step under way (the first of those that run at once), and the encoder runs
+    // of it by step: one, or a split file's pieces side by side; the steps of those finished.
+    int Step = 0;
+    QMap<int, TEncoderRun*> Runs;
+    QSet<int> StepsDone;
+    int Percent = 0;                   // of the current step
+    QHash<int, double> WrittenSeconds; // of the pieces, by step
+    TRunDisplay Display;               // the current run as the progress window shows it
+    QStringList OutputLines;           // the last run's output, once it has ended
+    // The run's last lines as the encoder wrote them (progress lines left out): the filter that
+    // shows the output while it runs takes away the very lines that say why a run failed.
+    QStringList RecentLines;
+    QString LastProgressLine;
+    double Done = 0;         // share of the whole job done, 0..1
+    QElapsedTimer StepClock; // since the current step started
+    qint64 StepPausedMs = 0; // of that, paused
+
+    // How it went: the first failed run's exit code and pass, a check that found it wrong, a
+    // stop, an encoder ended by force.
+    int ExitCode = 0;
+    int FailedPass = 0;
+    bool CheckFailed = false;
+    TStopCause Stopped = TStopCause::None;
+    bool Terminated = false;
+
+    Platform::TFileDates Dates;
+    QStringList LogDetails; // error-log entries waiting for their turn in the list's order
+    bool Logged = false;
+    bool AnalysisRequested = false;
+    // What the user is told of the file besides its status (its quality value, its loudness).
+    QStringList Notes;
+    // The output's size as a quality target's search predicts it; 0 until one has.
+    qint64 PredictedBytes = 0;
+
     int CurrentPass() const;
-    bool Succeeded() const { return Job.Status == TJobStatus::Done; }
-    bool Over() const { return State == TJobState::Finished; }
+    bool Succeeded() const { return State == TJobState::Done; }
+    bool Over() const { return State >= TJobState::Done; }
+    // The runs went wrong: a run failed or a check found the output wrong.
+    bool Failing() const { return ExitCode != 0 || CheckFailed; }
+    // The text of the file's row: its planned outcome ("Done", "OK - Renamed", "Skipped") until
+    // it ends otherwise: "Error (1)", a failed second pass "Error = 1", "Error", "Aborted".
+    QString StatusText(const TAppStrings& strings) const;
+    // Its record in the queue, as the engine's state and a pause make it.
+    TJobStatus QueueStatus(bool paused) const;
 };
 
 class TBatchEngine : public QObject {
@@ -219,29 +242,60 @@ private:
     void LookAhead();
     void RequestAnalysis(const QList<int>& indexes);
     void Prepared(int index, const TPrepared& prepared);
+    // The runs of the step under way: one, or all the steps of a kind that runs at once. False
+    // when none could be started (the job's failure recorded).
     bool StartStep(int index);
+    bool StartRun(int index, int step);
     // The encoder could not be started for the job: its reason and status.
-    void NotStarted(TBatchJob& job, const EOSError& e, bool secondPass);
-    // A split file's pieces: as many started as may run, each ending on its own.
-    bool StartPieces(int index);
-    void PieceLineRead(int index, int step, const QString& line);
-    void PieceFinished(int index, int step, int exitCode);
+    void NotStarted(TBatchJob& job, const EOSError& e, int pass);
+    void LineRead(int index, int step, const QString& line);
+    void RunFinished(int index, int step, int exitCode);
+    // Every run of the step under way has ended well: the `next` step, or the output's checks
+    // and the job's end after the last.
+    void StepsEnded(int index, int next);
     // Splits the job's file when it pays: its steps become the pieces and their join.
     void SplitWhenItPays(int index, const TPrepared& prepared);
-    void LineRead(int index, const QString& line);
-    QString ErrorStatus(int exitCode, bool secondPass) const;
-    void StepFinished(int index, int exitCode);
     bool OutputSeenWhole(const TBatchJob& job) const;
-    bool LoudnessMeasured(int index);
-    bool QualityScored(int index);
-    QString StepProblem(int index);
+
+    // What the engine does with each kind of step (BatchSteps.cpp).
+    enum class TStepProgress { Frames, SoundTime, Samples, PiecesTime };
+    struct TStepKindInfo {
+        TStepKind Kind;
+        // Steps of the kind that follow each other run at once (a split file's pieces).
+        bool RunsAtOnce = false;
+        // What its progress counts: the file's frames (its time without them), the sound read
+        // through the meter, sample encodes (not the file's), the time the pieces wrote.
+        TStepProgress Progress = TStepProgress::Frames;
+        // What the progress line says it does; null: the pass, as for the file's own runs.
+        QString (TBatchEngine::*Shows)(const TBatchJob& job, const TJobStep& step) const = nullptr;
+        // What its end means: reads what the run left and changes the steps after it; the
+        // problem the file fails with, empty to go on. Null: nothing to read.
+        QString (TBatchEngine::*Ended)(int index, int step) = nullptr;
+    };
+    static const TStepKindInfo& KindOf(TStepKind kind);
+    QString MeasuringText(const TBatchJob& job, const TJobStep& step) const;
+    QString SearchText(const TBatchJob& job, const TJobStep& step) const;
+    QString LoudnessMeasured(int index, int step);
+    QString QualityScored(int index, int step);
+    QString FramesJoined(int index, int step);
+    QString PieceKept(int index, int step);
+    // The end of the steps that run at once from `step` on.
+    int GroupEnd(const TBatchJob& job, int step) const;
+    // Where a run stands for the progress line: the file, its pass, what the step does.
+    TBatchPosition RunPosition(const TBatchJob& job, int step) const;
+    // The job's progress from what a run shows.
+    void TakeProgress(TBatchJob& job, int step, const TBatchPosition& position,
+                      TRunDisplay& display);
+
     // The environment the job's runs are made in, with what its steps found so far.
     TBuilderEnvironment JobEnvironment(const TBatchJob& job) const;
     // The job's own working folder (two passes, a quality search); empty when it cannot be made.
     QString MakeJobWorkDir(const TBatchJob& job);
     void CheckOutput(int index);
     void OutputChecked(int index, const TVideoFileInfo* output); // null: not described
-    void RecordFailure(int index, int exitCode);
+    void RecordFailure(int index, int exitCode, int pass, const QStringList& lines);
+    // A check found the file wrong: it fails with this reason, and the details go to the log.
+    void FailCheck(TBatchJob& job, const QString& reason, const QString& details);
     void FinishJob(int index);
     void RemoveUnfinishedOutput(const TBatchJob& job);
     void Abandon(int index, const QString& reason);

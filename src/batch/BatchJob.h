@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <variant>
 
 // One file of a batch as the queue keeps it: what it converts, with which settings, into which
 // output, and how far it got. The settings are the job's own copy, taken when it was queued:
@@ -38,13 +39,31 @@ enum class TStepKind {
     JoinPieces
 };
 
+// The data of the steps that have any: the quality value a round of sample encodes starts with
+// (its trial and its scores), and a split file's piece (-1: its sound).
+struct TQualityRound {
+    int FirstValue = 0;
+};
+struct TPiece {
+    int Number = 0;
+    bool IsSound() const { return Number < 0; }
+};
+
 struct TJobStep {
     TStepKind Kind = TStepKind::Encode;
     int Pass = 0;      // 0 for a single pass, else 1 or 2
     QString Arguments; // the encoder's argument string, as it runs
-    // The first quality value of a round of sample encodes and its scores; a piece's number
-    // (-1: the sound).
-    int Value = 0;
+    std::variant<std::monostate, TQualityRound, TPiece> Data;
+
+    static TJobStep Encode(int pass, QString arguments);
+    static TJobStep MeasureLoudness(QString arguments);
+    static TJobStep QualityTrial(QString arguments, int firstValue);
+    static TJobStep QualityScore(QString arguments, int firstValue);
+    static TJobStep EncodePiece(int pass, QString arguments, int piece);
+    static TJobStep JoinPieces(QString arguments);
+    // Of a quality round's steps, and of a piece's.
+    const TQualityRound& Round() const { return std::get<TQualityRound>(Data); }
+    const TPiece& Piece() const { return std::get<TPiece>(Data); }
 };
 
 struct TJob {

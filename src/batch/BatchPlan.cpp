@@ -210,9 +210,8 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     composed.H264 = H264Mode(settings);
     composed.TwoPass = TwoPassInForce(settings);
     const auto step = [&](int pass) {
-        return TJobStep{
-            TStepKind::Encode, pass,
-            ArgumentString(pieces, job.Input, job.Output, composed.H264, pass, job.Part), 0};
+        return TJobStep::Encode(
+            pass, ArgumentString(pieces, job.Input, job.Output, composed.H264, pass, job.Part));
     };
     if (composed.TwoPass)
         composed.Steps = {step(1), step(2)};
@@ -222,11 +221,8 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     if (environment.MeasureLoudness && !environment.Loudness &&
         settings.Loudness != TLoudnessTarget::Off && SoundIsEncoded(settings) &&
         info.NumberOfAudioStreams > 0) {
-        composed.Steps.prepend(
-            TJobStep{TStepKind::MeasureLoudness, 0,
-                     LoudnessMeasureArguments(job.Input, job.Part,
-                                              ChosenAudioTrack(settings, info).StreamIndex),
-                     0});
+        composed.Steps.prepend(TJobStep::MeasureLoudness(LoudnessMeasureArguments(
+            job.Input, job.Part, ChosenAudioTrack(settings, info).StreamIndex)));
     }
     return composed;
 }
@@ -304,8 +300,8 @@ QList<TJobStep> QualityRoundSteps(const TJob& job, const TVideoFileInfo& info,
         encode = QualityTrialArguments(samples, encodes);
     }
     const int value = values.value(0);
-    return {TJobStep{TStepKind::QualityTrial, 0, encode, value},
-            TJobStep{TStepKind::QualityScore, 0, QualityScoreArguments(encodes, samples), value}};
+    return {TJobStep::QualityTrial(encode, value),
+            TJobStep::QualityScore(QualityScoreArguments(encodes, samples), value)};
 }
 
 QList<TPlannedOutput>

@@ -98,40 +98,6 @@ TQueueRead Unusable(const QString& why) {
 
 } // namespace
 
-QString JobStatusName(TJobStatus status) {
-    switch (status) {
-    case TJobStatus::Pending:
-        return u"pending"_s;
-    case TJobStatus::Running:
-        return u"running"_s;
-    case TJobStatus::Paused:
-        return u"paused"_s;
-    case TJobStatus::Done:
-        return u"done"_s;
-    case TJobStatus::Failed:
-        return u"failed"_s;
-    case TJobStatus::Skipped:
-        return u"skipped"_s;
-    case TJobStatus::Aborted:
-        return u"aborted"_s;
-    }
-    return u"pending"_s;
-}
-
-std::optional<TJobStatus> JobStatusFromName(const QString& name) {
-    for (const TJobStatus s :
-         {TJobStatus::Pending, TJobStatus::Running, TJobStatus::Paused, TJobStatus::Done,
-          TJobStatus::Failed, TJobStatus::Skipped, TJobStatus::Aborted})
-        if (JobStatusName(s) == name)
-            return s;
-    return std::nullopt;
-}
-
-bool Unfinished(TJobStatus status) {
-    return status == TJobStatus::Pending || status == TJobStatus::Running ||
-           status == TJobStatus::Paused;
-}
-
 TBatchOptions TBatchQueue::Options() const {
     TBatchOptions options;
     options.OutDirIsInDir = OutDir.isEmpty();

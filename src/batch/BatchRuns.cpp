@@ -1,5 +1,6 @@
-// The runs of one file in the batch engine: its encoder steps, their output, the check of what
-// they wrote, and the file's end (status, outputs left or removed, the error log).
+// The runs of one file in the batch engine: its steps' encoder runs (one, or pieces at once), their
+// output and progress, the check of what they wrote, and the file's end (its status, outputs left
+// or removed, the error log). What each kind of step means is in BatchSteps.cpp.
 
 #include "batch/BatchDriver.h"
 #include "commands/SizeEstimate.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -43,99 +46,179 @@ void RememberLine(TBatchJob& job, const QString& line) {
 
 } // namespace
 
+int TBatchEngine::GroupEnd(const TBatchJob& job, int step) const {
+    const TStepKind kind = job.Job.Steps.at(step).Kind;
+    int end = step + 1;
+    if (KindOf(kind).RunsAtOnce)
+        while (end < job.Job.Steps.size() && job.Job.Steps.at(end).Kind == kind)
+            ++end;
+    return end;
+}
+
 bool TBatchEngine::StartStep(int index) {
     TBatchJob& job = JobList[index];
-    if (job.Job.Steps.at(job.Step).Kind == TStepKind::EncodePiece)
-        return StartPieces(index);
     job.Percent = 0;
     job.RecentLines.clear();
     job.LastProgressLine.clear();
     job.StepClock.start();
     job.StepPausedMs = 0;
-    const TJobStep& step = job.Job.Steps.at(job.Step);
+    const int end = GroupEnd(job, job.Step);
+    for (int s = job.Step; s < end; ++s) {
+        // A piece's second pass waits for its first.
+        if (job.StepsDone.contains(s) || job.Runs.contains(s) ||
+            (job.Job.Steps.at(s).Pass == 2 && s > job.Step && !job.StepsDone.contains(s - 1)))
+            continue;
+        if (!StartRun(index, s)) {
+            for (TEncoderRun* other : std::as_const(job.Runs))
+                other->Stop(GracePeriodMs);
+            return !job.Runs.isEmpty(); // the job ends once the others have
+        }
+    }
+    return true;
+}
+
+bool TBatchEngine::StartRun(int index, int s) {
+    TBatchJob& job = JobList[index];
+    const TJobStep& step = job.Job.Steps.at(s);
     auto* run = new TEncoderRun(this);
     const int id = job.Job.Id;
     // By id: the list of jobs may grow (and move) while the run goes on.
     connect(run, &TEncoderRun::LineRead, this,
-            [this, id](const QString& line) { LineRead(int(IndexOf.value(id)), line); });
+            [this, id, s](const QString& line) { LineRead(int(IndexOf.value(id)), s, line); });
     connect(run, &TEncoderRun::Finished, this,
-            [this, id](int code) { StepFinished(int(IndexOf.value(id)), code); });
+            [this, id, s](int code) { RunFinished(int(IndexOf.value(id)), s, code); });
     try {
-        // One-pass runs work in our own folder, two-pass runs in the file's working folder.
-        run->Start(Config.FFmpeg, step.Arguments, job.TwoPass ? job.WorkDir : QString());
+        // Runs at once, and two-pass runs, work in the file's working folder; the others in our
+        // own.
+        const bool inWorkDir = job.TwoPass || KindOf(step.Kind).RunsAtOnce;
+        run->Start(Config.FFmpeg, step.Arguments, inWorkDir ? job.WorkDir : QString());
     } catch (const EOSError& e) {
         // The encoder cannot be started (gone since the batch began, say): this file fails
         // with the system's reason, and the batch goes on.
         delete run;
-        NotStarted(job, e, step.Pass == 2);
+        NotStarted(job, e, step.Pass);
         return false;
     }
-    job.Run = run;
+    if (IsPaused)
+        run->Pause();
+    job.Runs.insert(s, run);
     return true;
 }
 
-void TBatchEngine::NotStarted(TBatchJob& job, const EOSError& e, bool secondPass) {
+void TBatchEngine::NotStarted(TBatchJob& job, const EOSError& e, int pass) {
     job.ExitCode = e.Code() != 0 ? e.Code() : 1;
-    job.Status = ErrorStatus(job.ExitCode, secondPass);
+    job.FailedPass = pass;
     job.LogDetails.append(e.Message() + QStringLiteral("\r\n") + Config.FFmpeg);
     job.Job.Reason = e.Message();
 }
 
-QString TBatchEngine::ErrorStatus(int exitCode, bool secondPass) const {
-    // "Error (1)"; a failed second pass "Error = 1".
-    return Strings.Main.Error + (secondPass ? QStringLiteral(" = %1").arg(exitCode)
-                                            : QStringLiteral(" (%1)").arg(exitCode));
+QString TBatchJob::StatusText(const TAppStrings& strings) const {
+    switch (State) {
+    case TJobState::Aborted:
+    case TJobState::Left:
+        return strings.Main.Aborted;
+    case TJobState::Failed:
+    case TJobState::Abandoned:
+        // "Error (1)"; a failed second pass "Error = 1".
+        if (ExitCode != 0)
+            return strings.Main.Error + (FailedPass == 2 ? QStringLiteral(" = %1").arg(ExitCode)
+                                                         : QStringLiteral(" (%1)").arg(ExitCode));
+        return strings.Main.Error;
+    default:
+        return PlannedStatusText(Job, strings);
+    }
 }
 
-void TBatchEngine::LineRead(int index, const QString& line) {
-    TBatchJob& job = JobList[index];
-    if (!job.Run)
-        return;
-    RememberLine(job, line);
-    TBatchPosition position = Position;
-    position.BatchFileNo = job.FileNo;
-    position.CurrentPass = job.CurrentPass();
-    position.TwoPassMode = job.TwoPass;
-    const TJobStep& step = job.Job.Steps.at(job.Step);
-    const bool measuring = step.Kind == TStepKind::MeasureLoudness;
-    const bool searching =
-        step.Kind == TStepKind::QualityTrial || step.Kind == TStepKind::QualityScore;
-    if (measuring)
-        position.StepText = Strings.Main.MeasuringLoudness;
-    else if (searching)
-        position.StepText =
-            FormatCatalogText(Strings.Main.QualitySearchStep,
-                              QStringLiteral("%1/%2")
-                                  .arg(job.Search ? job.Search->Results().size() + 1 : 1)
-                                  .arg(QualityMaxTrials),
-                              QString::number(step.Value));
-    TRunDisplay display =
-        MonitorRunLines(job.Run->Lines(), OutputShown, position, job.EstimatedFrames, Strings);
-    if (!display.Stopped) {
-        // The encoder's speed counts the time it was held: after a pause it is the position
-        // over the time it really ran.
-        const double ranSeconds = (job.StepClock.elapsed() - job.StepPausedMs) / 1000.0;
-        if (job.StepPausedMs > 0 && display.Values.Seconds > 0 && ranSeconds > 0) {
-            display.Values.Speed =
-                QString::number(display.Values.Seconds / ranSeconds, 'f', 2) + u'x';
-            display.Values.SpeedText = SpeedHtml(display.Values.Speed);
-            display.StatusHtml =
-                StatusLineHtml(display.Values, position, job.EstimatedFrames, Strings);
+TJobStatus TBatchJob::QueueStatus(bool paused) const {
+    switch (State) {
+    case TJobState::Waiting:
+    case TJobState::Preparing:
+        return Job.Choice == TOutputChoice::Skipped ? TJobStatus::Skipped : TJobStatus::Pending;
+    case TJobState::Running:
+    case TJobState::Checking:
+        return paused ? TJobStatus::Paused : TJobStatus::Running;
+    case TJobState::Done:
+        return TJobStatus::Done;
+    case TJobState::Failed:
+    case TJobState::Abandoned:
+        return TJobStatus::Failed;
+    case TJobState::Aborted:
+        return TJobStatus::Aborted;
+    case TJobState::Skipped:
+        return TJobStatus::Skipped;
+    case TJobState::Left:
+        // As it was: its runs had started, or it waited for its analysis.
+        return Job.Started.isValid() ? TJobStatus::Running : TJobStatus::Pending;
+    }
+    return TJobStatus::Pending;
+}
+
+void TBatchEngine::TakeProgress(TBatchJob& job, int step, const TBatchPosition& position,
+                                TRunDisplay& display) {
+    const TStepProgress counts = KindOf(job.Job.Steps.at(step).Kind).Progress;
+    const double steps = double(std::max<qsizetype>(job.Job.Steps.size(), 1));
+    if (counts == TStepProgress::PiecesTime) {
+        // The pieces' pictures written so far, against the file's (each pass counts).
+        if (!job.Job.Steps.at(step).Piece().IsSound())
+            job.WrittenSeconds.insert(step, display.Values.Seconds);
+        double written = 0;
+        for (const double seconds : std::as_const(job.WrittenSeconds))
+            written += seconds;
+        const double total = job.Seconds * (job.TwoPass ? 2 : 1);
+        if (total > 0) {
+            job.Percent = int(std::clamp(written / total, 0.0, 1.0) * 100);
+            display.Percent = job.Percent;
         }
         job.Display = display;
-        if (searching)
-            display.Percent = 0; // the samples' frames are not the file's
-        if (display.Percent > 0)
-            job.Percent = display.Percent;
-        double share = job.Percent / 100.0;
-        // Without a frame count (the sound alone, say) the share is the time written.
-        if (display.Percent == 0 && job.Seconds > 0 && display.Values.Seconds > 0) {
-            share = std::min(display.Values.Seconds / job.Seconds, 1.0);
-            if (job.EstimatedFrames == 0 || measuring)
-                job.Percent = int(share * 100);
-        }
-        job.Done = (job.Step + share) / std::max<qsizetype>(job.Job.Steps.size(), 1);
+        const int pieces = GroupEnd(job, job.Step) - job.Step;
+        job.Done = (job.Step + job.Percent / 100.0 * pieces) / steps;
+        return;
     }
+    // The encoder's speed counts the time it was held: after a pause it is the position over the
+    // time it really ran.
+    const double ranSeconds = (job.StepClock.elapsed() - job.StepPausedMs) / 1000.0;
+    if (job.StepPausedMs > 0 && display.Values.Seconds > 0 && ranSeconds > 0) {
+        display.Values.Speed = QString::number(display.Values.Seconds / ranSeconds, 'f', 2) + u'x';
+        display.Values.SpeedText = SpeedHtml(display.Values.Speed);
+        display.StatusHtml = StatusLineHtml(display.Values, position, job.EstimatedFrames, Strings);
+    }
+    job.Display = display;
+    if (counts == TStepProgress::Samples)
+        display.Percent = 0; // the samples' frames are not the file's
+    if (display.Percent > 0)
+        job.Percent = display.Percent;
+    double share = job.Percent / 100.0;
+    // Without a frame count (the sound alone, say) the share is the time written.
+    if (display.Percent == 0 && job.Seconds > 0 && display.Values.Seconds > 0) {
+        share = std::min(display.Values.Seconds / job.Seconds, 1.0);
+        if (job.EstimatedFrames == 0 || counts == TStepProgress::SoundTime)
+            job.Percent = int(share * 100);
+    }
+    job.Done = (job.Step + share) / steps;
+}
+
+TBatchPosition TBatchEngine::RunPosition(const TBatchJob& job, int step) const {
+    const TJobStep& s = job.Job.Steps.at(step);
+    TBatchPosition position = Position;
+    position.BatchFileNo = job.FileNo;
+    position.CurrentPass = std::max(s.Pass, 1);
+    position.TwoPassMode = job.TwoPass;
+    if (const auto shows = KindOf(s.Kind).Shows)
+        position.StepText = (this->*shows)(job, s);
+    return position;
+}
+
+void TBatchEngine::LineRead(int index, int step, const QString& line) {
+    TBatchJob& job = JobList[index];
+    TEncoderRun* run = job.Runs.value(step);
+    if (!run)
+        return;
+    RememberLine(job, line);
+    const TBatchPosition position = RunPosition(job, step);
+    TRunDisplay display =
+        MonitorRunLines(run->Lines(), OutputShown, position, job.EstimatedFrames, Strings);
+    if (!display.Stopped)
+        TakeProgress(job, step, position, display);
     const int id = job.Job.Id;
     Q_EMIT JobLine(id, line);
     if (!display.Stopped)
@@ -144,8 +227,11 @@ void TBatchEngine::LineRead(int index, const QString& line) {
 
 // The entry keeps what the filter shows; where that says nothing of the failure, the encoder's
 // own lines that do, which the filter had taken away.
-void TBatchEngine::RecordFailure(int index, int exitCode) {
+void TBatchEngine::RecordFailure(int index, int exitCode, int pass, const QStringList& lines) {
     TBatchJob& job = JobList[index];
+    job.ExitCode = exitCode;
+    job.FailedPass = pass;
+    job.OutputLines = lines;
     const QStringList why = FailureLines(job.RecentLines, job.Job.Input, job.Job.Output);
     FilterEncoderOutput(job.OutputLines);
     if (std::none_of(job.OutputLines.cbegin(), job.OutputLines.cend(), ExplainsFailure))
@@ -157,136 +243,72 @@ void TBatchEngine::RecordFailure(int index, int exitCode) {
                           job.OutputLines.join(QStringLiteral("\r\n")));
 }
 
-void TBatchEngine::StepFinished(int index, int exitCode) {
+void TBatchEngine::FailCheck(TBatchJob& job, const QString& reason, const QString& details) {
+    job.CheckFailed = true;
+    if (!reason.isEmpty())
+        job.Job.Reason = reason;
+    job.LogDetails.append(details);
+}
+
+void TBatchEngine::RunFinished(int index, int step, int exitCode) {
     TBatchJob& job = JobList[index];
-    TEncoderRun* run = job.Run;
-    job.Run = nullptr;
+    TEncoderRun* run = job.Runs.take(step);
+    if (!run)
+        return;
     job.Terminated = job.Terminated || run->Terminated();
-    job.OutputLines = run->Lines();
+    const QStringList lines = run->Lines();
     run->deleteLater();
-    job.ExitCode = exitCode;
     const bool stopped = job.Stopped != TStopCause::None;
-    if (exitCode != 0) {
-        job.Status = ErrorStatus(exitCode, job.TwoPass && job.CurrentPass() == 2);
-        RecordFailure(index, exitCode);
-    } else if (const QString why = stopped ? QString() : StepProblem(index); !why.isEmpty()) {
-        job.Job.Status = TJobStatus::Failed;
-        job.Status = Strings.Main.Error;
-        job.Job.Reason = why;
-        job.LogDetails.append(why + QStringLiteral("\r\n") +
-                              job.OutputLines.join(QStringLiteral("\r\n")));
-    } else if (job.Step + 1 < job.Job.Steps.size() && !Aborting) {
-        ++job.Step;
+    const TJobStep& done = job.Job.Steps.at(step);
+    if (exitCode != 0 && !job.Failing()) {
+        // The file fails with the run's reason; runs beside it are stopped.
+        RecordFailure(index, exitCode, done.Pass, lines);
+        for (TEncoderRun* other : std::as_const(job.Runs))
+            other->Stop(GracePeriodMs);
+    } else if (exitCode == 0 && !stopped) {
+        job.StepsDone.insert(step);
+        const bool failing = job.Failing();
+        if (!failing)
+            job.OutputLines = lines;
+        if (const auto ended = KindOf(done.Kind).Ended)
+            if (const QString why = (this->*ended)(index, step); !why.isEmpty() && !failing)
+                FailCheck(job, why, why + QStringLiteral("\r\n") + lines.join(u"\r\n"_s));
+    }
+    if (job.Failing() || stopped || Aborting) {
+        if (job.Runs.isEmpty())
+            FinishJob(index);
+        return;
+    }
+    const int end = GroupEnd(job, job.Step);
+    for (int s = job.Step; s < end; ++s)
+        if (!job.StepsDone.contains(s)) {
+            // Pieces still to run, or under way.
+            if (!StartStep(index) && job.Runs.isEmpty())
+                FinishJob(index);
+            return;
+        }
+    StepsEnded(index, end);
+}
+
+void TBatchEngine::StepsEnded(int index, int next) {
+    TBatchJob& job = JobList[index];
+    // The last step stays the job's, as its pass shows.
+    if (next < job.Job.Steps.size()) {
+        job.Step = next;
         if (!StartStep(index))
             FinishJob(index);
         return;
-    } else if (!stopped && !QFileInfo::exists(job.Job.Output)) {
+    }
+    if (!QFileInfo::exists(job.Job.Output)) {
         // The encoder wrote into a file that is gone (its folder was removed meanwhile): no
         // output is no success.
-        job.Job.Status = TJobStatus::Failed;
-        job.Status = Strings.Main.Error;
-        job.LogDetails.append(
-            QStringLiteral("ExitCode: 0\r\nThe encoder ended, but its output file is gone."));
-    } else if (!stopped && job.Expected.Checked() && !OutputSeenWhole(job)) {
+        FailCheck(job, QString(),
+                  QStringLiteral("ExitCode: 0\r\nThe encoder ended, but its output file is gone."));
+    } else if (job.Expected.Checked() && !OutputSeenWhole(job)) {
         CheckOutput(index);
         return;
     }
     FinishJob(index);
-}
-
-// What a step that ended well found wrong (the loudness or a quality not to be told, pieces
-// joined short of frames); empty when nothing.
-QString TBatchEngine::StepProblem(int index) {
-    TBatchJob& job = JobList[index];
-    switch (job.Job.Steps.at(job.Step).Kind) {
-    case TStepKind::MeasureLoudness:
-        return LoudnessMeasured(index) ? QString() : Strings.Main.LoudnessNotMeasured;
-    case TStepKind::QualityScore:
-        return QualityScored(index) ? QString() : Strings.Main.QualityNotSearched;
-    case TStepKind::JoinPieces: {
-        // The join's last line counts the frames it wrote: the file's, to one frame.
-        static const QRegularExpression frames(QStringLiteral("frame=\\s*(\\d+)"));
-        const QRegularExpressionMatch m = frames.match(job.LastProgressLine);
-        if (!job.SplitPlan || !m.hasMatch() ||
-            std::abs(m.captured(1).toLongLong() - job.SplitPlan->Frames) <= 1)
-            return {};
-        return FormatCatalogText(Strings.Main.SplitFramesDiffer, m.captured(1),
-                                 QString::number(job.SplitPlan->Frames));
-    }
-    default:
-        return {};
-    }
-}
-
-// After the loudness is measured the runs are made again with its figures; the measure and
-// what is done with it go to the file's lines. False when the meter said nothing usable.
-bool TBatchEngine::LoudnessMeasured(int index) {
-    TBatchJob& job = JobList[index];
-    const std::optional<TLoudnessMeasure> measure = ParseLoudnessMeasure(job.OutputLines);
-    if (!measure)
-        return false;
-    TBuilderEnvironment environment = JobEnvironment(job);
-    environment.Loudness = measure;
-    const TComposedJob composed = ComposeJob(job.Job, job.Info, environment, Strings);
-    if (!composed.Ok || composed.Steps.size() != job.Job.Steps.size() - 1 - job.Step)
-        return false;
-    job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) + composed.Steps;
-    const QString note = LoudnessReport(job.Job.Settings->Loudness, *measure, Strings);
-    job.Notes.append(note);
-    // The figures of the whole file are the file's own: its properties show them.
-    if (job.Job.Part.IsWhole())
-        job.Info.Loudness =
-            TLoudnessFound{measure->Integrated, measure->TruePeak,
-                           ChosenAudioTrack(*job.Job.Settings, job.Info).StreamIndex};
-    Q_EMIT JobLine(job.Job.Id, note);
-    return true;
-}
-
-// A sample encode scored: the search goes on with the next value, or the runs are made with the
-// value found (and a loudness measure first, when asked for). False when the score is missing.
-bool TBatchEngine::QualityScored(int index) {
-    TBatchJob& job = JobList[index];
-    if (!job.Search || !job.SearchPlan)
-        return false;
-    const TQualitySearchPlan& plan = *job.SearchPlan;
-    const int scored = job.Search->Record(job.OutputLines, [&](int value) {
-        const QString trial = QualityTrialFile(job.Job, plan, value);
-        const qint64 bytes = QFileInfo(trial).size();
-        QFile::remove(trial);
-        return bytes;
-    });
-    if (scored == 0)
-        return false;
-    for (const QString& line : job.Search->LatestTexts(scored, Strings))
-        Q_EMIT JobLine(job.Job.Id, line);
-    const TQualityStep next = job.Search->Next();
-    if (!next.Next.isEmpty()) {
-        job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) +
-                        QualityRoundSteps(job.Job, job.Info, JobEnvironment(job), Strings, plan,
-                                          next.Next, false) +
-                        job.Job.Steps.mid(job.Step + 1);
-        return true;
-    }
-    job.Job.QualityValue = next.Value;
-    const TComposedJob composed = ComposeJob(job.Job, job.Info, JobEnvironment(job), Strings);
-    if (!composed.Ok)
-        return false;
-    job.Job.Steps = job.Job.Steps.mid(0, job.Step + 1) + composed.Steps;
-    QFile::remove(QualitySamplesFile(plan));
-    const QString note = job.Search->OutcomeText(Strings);
-    job.Notes.append(note);
-    // The whole output as the samples predict its picture.
-    if (const qint64 video = job.Search->PredictedSize(); video > 0) {
-        TBuilderEnvironment environment = JobEnvironment(job);
-        environment.Warnings = nullptr;
-        const double seconds = PartSeconds(job.Job.Part, job.Info.DurationSeconds());
-        job.PredictedBytes = EstimateOutputBytesWithVideo(
-            *job.Job.Settings, job.Info,
-            TArgumentBuilder(*job.Job.Settings, job.Info, Strings, environment).Pieces(), video,
-            seconds);
-    }
-    Q_EMIT JobLine(job.Job.Id, note);
-    return true;
 }
 
 // The encoder's own last lines say which streams it wrote and how long the output is: when they
@@ -325,14 +347,10 @@ void TBatchEngine::OutputChecked(int index, const TVideoFileInfo* output) {
     TBatchJob& job = JobList[index];
     const QStringList differences =
         output ? OutputDifferences(job.Expected, *output, Strings) : QStringList();
-    if (!differences.isEmpty()) {
-        // Counted as failed; the output stays for the user to judge.
-        job.Job.Status = TJobStatus::Failed;
-        job.Status = Strings.Main.Error;
-        job.LogDetails.append(QStringLiteral("ExitCode: 0\r\n") +
-                              differences.join(QStringLiteral("\r\n")));
-        job.Job.Reason = differences.first();
-    }
+    // Counted as failed; the output stays for the user to judge.
+    if (!differences.isEmpty())
+        FailCheck(job, differences.first(),
+                  QStringLiteral("ExitCode: 0\r\n") + differences.join(QStringLiteral("\r\n")));
     FinishJob(index);
 }
 
@@ -340,9 +358,9 @@ void TBatchEngine::Abandon(int index, const QString& reason) {
     // The file could not be set up or started: it stays "Converting", and the batch ends as
     // after an early stop once the files under way have ended.
     TBatchJob& job = JobList[index];
-    job.Abandoned = true;
+    job.State = TJobState::Abandoned;
     job.Logged = true;
-    job.Job.Status = TJobStatus::Failed;
+    job.Job.Status = job.QueueStatus(IsPaused);
     job.Job.Reason = reason;
     job.Job.Ended = QDateTime::currentDateTimeUtc();
     Stopping = true;
@@ -354,7 +372,6 @@ void TBatchEngine::Abandon(int index, const QString& reason) {
 
 void TBatchEngine::Leave(int index) {
     TBatchJob& job = JobList[index];
-    job.State = TJobState::Finished;
     --Active;
     BusyOutputs.remove(job.Job.Output);
 }
@@ -367,8 +384,7 @@ void TBatchEngine::RemoveUnfinishedOutput(const TBatchJob& job) {
     const QString& output = job.Job.Output;
     if (output == job.Job.Input || Platform::SameFile(output, job.Job.Input))
         return;
-    const bool systemEnd =
-        job.Stopped == TStopCause::System && job.Job.Status == TJobStatus::Running;
+    const bool systemEnd = job.State == TJobState::Left && job.Job.Started.isValid();
     if (job.Terminated || systemEnd || (job.ExitCode != 0 && !job.Job.OutputExistedBefore))
         QFile::remove(output);
     DeleteIfEmpty(output);
@@ -379,21 +395,18 @@ void TBatchEngine::FinishJob(int index) {
     const bool stopped = job.Stopped != TStopCause::None;
     if (!stopped)
         job.Percent = 100;
-    else
-        job.Status = Strings.Main.Aborted;
+    // Stopped by the system's end, the job stays as it was for the next start.
+    job.State = job.Stopped == TStopCause::User     ? TJobState::Aborted
+                : job.Stopped == TStopCause::System ? TJobState::Left
+                : job.Failing()                     ? TJobState::Failed
+                                                    : TJobState::Done;
     RemoveUnfinishedOutput(job);
-    if (!stopped && job.ExitCode == 0 && job.Job.Status != TJobStatus::Failed)
-        job.Job.Status = TJobStatus::Done;
-    else if (!stopped)
-        job.Job.Status = TJobStatus::Failed;
-    else if (job.Stopped == TStopCause::User)
-        job.Job.Status = TJobStatus::Aborted;
-    // else: stopped by the system's end, the job stays as it was for the next start.
+    job.Job.Status = job.QueueStatus(false);
     job.Job.Ended = QDateTime::currentDateTimeUtc();
     job.Done = 1;
     if (job.Succeeded())
         ++Outcome.Converted;
-    else if (job.ExitCode != 0 || job.Job.Status == TJobStatus::Failed)
+    else if (job.Failing())
         ++Outcome.Failed;
     if (job.Terminated)
         Outcome.Terminated = true;
@@ -402,7 +415,7 @@ void TBatchEngine::FinishJob(int index) {
     Leave(index);
     SaveQueueNow();
     const int id = job.Job.Id;
-    Q_EMIT JobStatus(id, job.Status);
+    Q_EMIT JobStatus(id, job.StatusText(Strings));
     FlushErrorLog(false);
     Q_EMIT JobFinished(id);
     Schedule();
@@ -421,171 +434,5 @@ void TBatchEngine::FlushErrorLog(bool all) {
             ++ErrorLog.ErrorCount;
             ErrorLog.AddErrorLogEntry(details, job.Job.Input, job.Job.Output, ErrorLog.ErrorCount);
         }
-    }
-}
-
-bool TBatchEngine::StartPieces(int index) {
-    TBatchJob& job = JobList[index];
-    const int id = job.Job.Id;
-    for (int s = job.Step; s < job.Job.Steps.size(); ++s) {
-        const TJobStep& step = job.Job.Steps.at(s);
-        if (step.Kind != TStepKind::EncodePiece)
-            break;
-        // A piece's second pass waits for its first.
-        if (job.PiecesDone.contains(s) || job.PieceRuns.contains(s) ||
-            (step.Pass == 2 && !job.PiecesDone.contains(s - 1)))
-            continue;
-        auto* run = new TEncoderRun(this);
-        connect(run, &TEncoderRun::LineRead, this, [this, id, s](const QString& line) {
-            PieceLineRead(int(IndexOf.value(id)), s, line);
-        });
-        connect(run, &TEncoderRun::Finished, this,
-                [this, id, s](int code) { PieceFinished(int(IndexOf.value(id)), s, code); });
-        try {
-            run->Start(Config.FFmpeg, step.Arguments, job.WorkDir);
-        } catch (const EOSError& e) {
-            delete run;
-            NotStarted(job, e, step.Pass == 2);
-            job.PieceFailed = true;
-            for (TEncoderRun* other : std::as_const(job.PieceRuns))
-                other->Stop(GracePeriodMs);
-            return !job.PieceRuns.isEmpty(); // the job ends once the others have
-        }
-        if (IsPaused)
-            run->Pause();
-        job.PieceRuns.insert(s, run);
-    }
-    return true;
-}
-
-void TBatchEngine::PieceLineRead(int index, int step, const QString& line) {
-    TBatchJob& job = JobList[index];
-    TEncoderRun* run = job.PieceRuns.value(step);
-    if (!run)
-        return;
-    RememberLine(job, line);
-    TBatchPosition position = Position;
-    position.BatchFileNo = job.FileNo;
-    position.CurrentPass = std::max(job.Job.Steps.at(step).Pass, 1);
-    position.TwoPassMode = job.TwoPass;
-    TRunDisplay display =
-        MonitorRunLines(run->Lines(), OutputShown, position, job.EstimatedFrames, Strings);
-    if (!display.Stopped) {
-        // The pieces' pictures written so far, against the file's (each pass counts).
-        if (job.Job.Steps.at(step).Value >= 0)
-            job.PieceSeconds.insert(step, display.Values.Seconds);
-        double written = 0;
-        for (const double seconds : std::as_const(job.PieceSeconds))
-            written += seconds;
-        const double total = job.Seconds * (job.TwoPass ? 2 : 1);
-        if (total > 0) {
-            job.Percent = int(std::clamp(written / total, 0.0, 1.0) * 100);
-            display.Percent = job.Percent;
-        }
-        job.Display = display;
-        const qsizetype pieces =
-            std::count_if(job.Job.Steps.cbegin(), job.Job.Steps.cend(),
-                          [](const TJobStep& s) { return s.Kind == TStepKind::EncodePiece; });
-        job.Done = (job.Step + job.Percent / 100.0 * double(pieces)) /
-                   std::max<qsizetype>(job.Job.Steps.size(), 1);
-    }
-    Q_EMIT JobLine(job.Job.Id, line);
-    if (!display.Stopped)
-        Q_EMIT JobProgress(job.Job.Id);
-}
-
-void TBatchEngine::PieceFinished(int index, int step, int exitCode) {
-    TBatchJob& job = JobList[index];
-    TEncoderRun* run = job.PieceRuns.take(step);
-    if (!run)
-        return;
-    job.Terminated = job.Terminated || run->Terminated();
-    const QStringList lines = run->Lines();
-    run->deleteLater();
-    const bool stopped = job.Stopped != TStopCause::None;
-    if (exitCode != 0 && !stopped && !job.PieceFailed) {
-        // One piece failed: the file fails with its reason, the other pieces are stopped.
-        job.PieceFailed = true;
-        job.ExitCode = exitCode;
-        job.OutputLines = lines;
-        job.Status = ErrorStatus(exitCode, job.Job.Steps.at(step).Pass == 2);
-        RecordFailure(index, exitCode);
-        for (TEncoderRun* other : std::as_const(job.PieceRuns))
-            other->Stop(GracePeriodMs);
-    }
-    if (exitCode == 0) {
-        job.PiecesDone.insert(step);
-        // A piece whole (its last pass) takes its own name.
-        const TJobStep& done = job.Job.Steps.at(step);
-        if (job.SplitPlan && done.Pass != 1 && !stopped) {
-            const QString whole = SplitPieceFile(job.Job, *job.SplitPlan, done.Value, false);
-            QFile::remove(whole);
-            QFile::rename(SplitPieceFile(job.Job, *job.SplitPlan, done.Value, true), whole);
-        }
-    }
-    if (job.PieceFailed || stopped || Aborting) {
-        if (job.PieceRuns.isEmpty())
-            FinishJob(index);
-        return;
-    }
-    int next = job.Step;
-    while (next < job.Job.Steps.size() && job.Job.Steps.at(next).Kind == TStepKind::EncodePiece)
-        ++next;
-    bool all = true;
-    for (int s = job.Step; s < next; ++s)
-        all = all && job.PiecesDone.contains(s);
-    if (!all) {
-        if (!StartPieces(index) && job.PieceRuns.isEmpty())
-            FinishJob(index);
-        return;
-    }
-    // Every piece is there: the join.
-    job.OutputLines = lines;
-    job.Step = next;
-    if (job.Step >= job.Job.Steps.size() || !StartStep(index))
-        FinishJob(index);
-}
-
-void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
-    TBatchJob& job = JobList[index];
-    const TEncoderSettings& settings = *job.Job.Settings;
-    if (!Config.SplitFiles || !prepared.KeyFramesMs || job.Job.Steps.size() > 2 ||
-        job.Job.Steps.constFirst().Kind != TStepKind::Encode ||
-        !SplitPossible(settings, prepared.Info, job.Job.Part))
-        return;
-    // The encoders this file may have: those the files after it do not need.
-    int waiting = 0;
-    for (qsizetype i = NextJob; i < JobList.size(); ++i)
-        if (JobList.at(i).Job.Status != TJobStatus::Skipped && !JobList.at(i).Over())
-            ++waiting;
-    const int pieces =
-        SplitPieceCount(job.Seconds, Config.SimultaneousConversions - (Active - 1) - waiting);
-    if (pieces < 2)
-        return;
-    // The pieces in a folder named by the job, which a batch that goes on finds again.
-    if (MakeJobWorkDir(job).isEmpty())
-        return;
-    TSplitPlan plan =
-        SplitPlanFor(job.Job, prepared.Info, pieces, *prepared.KeyFramesMs,
-                     WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id), Strings);
-    plan.Unfinished = true;
-    if (plan.FirstFrames.size() < 2 || !QDir().mkpath(plan.Folder))
-        return;
-    const TComposedJob composed =
-        ComposeSplitJob(job.Job, prepared.Info, JobEnvironment(job), Strings, plan);
-    QFile list(SplitListFile(plan));
-    const QByteArray text = SplitListText(job.Job, plan).toUtf8();
-    if (!composed.Ok || !list.open(QIODevice::WriteOnly) || list.write(text) != text.size())
-        return;
-    list.close();
-    job.WorkDir = plan.Folder;
-    job.Job.Steps = composed.Steps;
-    job.SplitPlan = plan;
-    // Pieces a run before finished are there whole: not encoded again.
-    for (int s = 0; s < job.Job.Steps.size(); ++s) {
-        const TJobStep& step = job.Job.Steps.at(s);
-        if (step.Kind == TStepKind::EncodePiece &&
-            QFileInfo(SplitPieceFile(job.Job, plan, step.Value, false)).isFile())
-            job.PiecesDone.insert(s);
     }
 }

@@ -211,7 +211,8 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
                     QMap<int, QStringList> runs; // by piece, the sound last
                     for (const TJobStep& step : split.Steps) {
                         if (step.Kind == TStepKind::EncodePiece)
-                            runs[step.Value < 0 ? 1 << 20 : step.Value].append(step.Arguments);
+                            runs[step.Piece().IsSound() ? 1 << 20 : step.Piece().Number].append(
+                                step.Arguments);
                         else if (step.Kind == TStepKind::JoinPieces)
                             joins << JoinLine(request.FFmpeg, plan, SplitListText(job, plan),
                                               step.Arguments);

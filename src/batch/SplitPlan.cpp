@@ -163,11 +163,11 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
         const QString log = QStringLiteral(" -passlogfile ") +
                             QuoteArgument(plan.Folder + QStringLiteral("/piece-%1").arg(k));
         const auto run = [&](int pass) {
-            return TJobStep{TStepKind::EncodePiece, pass,
-                            QStringLiteral("-y ") + input + video +
-                                RunOptionsBetweenPieces(composed.H264, pass) +
-                                (pass > 0 ? log.trimmed() + u' ' : QString()) + file,
-                            int(k)};
+            return TJobStep::EncodePiece(pass,
+                                         QStringLiteral("-y ") + input + video +
+                                             RunOptionsBetweenPieces(composed.H264, pass) +
+                                             (pass > 0 ? log.trimmed() + u' ' : QString()) + file,
+                                         int(k));
         };
         if (composed.TwoPass)
             steps << run(1) << run(2);
@@ -178,14 +178,14 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
     const bool sound = info.NumberOfAudioStreams > 0 && AudioControlsEnabled(settings) &&
                        !whole.ACodec.isEmpty() && whole.ACodec != u"-an";
     if (sound)
-        steps << TJobStep{TStepKind::EncodePiece, 0,
-                          QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
-                              QuoteArgument(job.Input) + u' ' + PartLengthArguments(part) +
-                              QStringLiteral("-map 0:%1 -vn -sn -dn ")
-                                  .arg(ChosenAudioTrack(settings, info).StreamIndex) +
-                              whole.ACodec + u' ' + whole.AParams + u' ' +
-                              QuoteArgument(SoundFile(plan)),
-                          -1};
+        steps << TJobStep::EncodePiece(
+            0,
+            QStringLiteral("-y ") + PartSeekArguments(part) + QStringLiteral("-i ") +
+                QuoteArgument(job.Input) + u' ' + PartLengthArguments(part) +
+                QStringLiteral("-map 0:%1 -vn -sn -dn ")
+                    .arg(ChosenAudioTrack(settings, info).StreamIndex) +
+                whole.ACodec + u' ' + whole.AParams + u' ' + QuoteArgument(SoundFile(plan)),
+            -1);
     // The join: the pieces' picture and the sound as they are, the source's tags.
     QString join = QStringLiteral("-y -f concat -safe 0 -i ") + QuoteArgument(SplitListFile(plan));
     if (sound)
@@ -202,7 +202,7 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
         join += QStringLiteral(" -movflags +faststart");
     if (settings.IsModern() && !info.CreationTime.isEmpty())
         join += QStringLiteral(" -metadata creation_time=") + info.CreationTime;
-    steps << TJobStep{TStepKind::JoinPieces, 0, join + u' ' + QuoteArgument(job.Output), 0};
+    steps << TJobStep::JoinPieces(join + u' ' + QuoteArgument(job.Output));
     composed.Steps = steps;
     return composed;
 }

@@ -251,7 +251,7 @@ void TBatchController::JobProgress(int id) {
 void TBatchController::JobFinished(int id) {
     const TBatchJob& j = Engine->Job(id);
     Progress.RemoveJob(id);
-    if (j.Abandoned)
+    if (j.State == TJobState::Abandoned)
         return;
     if (j.Info.Loudness)
         Host.Cache->NoteLoudness(j.Job.Input, *j.Info.Loudness);
@@ -260,7 +260,7 @@ void TBatchController::JobFinished(int id) {
             return; // a file under way keeps the window
         Followed = id;
         FollowedOver = true;
-        Progress.SetStatus(j.Status, std::nullopt);
+        Progress.SetStatus(j.StatusText(Strings), std::nullopt);
         Progress.SetOutputLabel(QStringLiteral("<font bgcolor=\"#C0C0C0\">") +
                                 FolderOf(j.Job.Output) + QStringLiteral("</font><b>") +
                                 NameOf(j.Job.Output) + QStringLiteral("</b>"));
@@ -270,7 +270,7 @@ void TBatchController::JobFinished(int id) {
         return;
     if (j.Stopped == TStopCause::None)
         Progress.SetProgressBar(100);
-    Progress.SetStatus(QStringLiteral("<b>") + j.Status + QStringLiteral("</b>"),
+    Progress.SetStatus(QStringLiteral("<b>") + j.StatusText(Strings) + QStringLiteral("</b>"),
                        j.Succeeded() ? AppParams.ColorOK : AppParams.ColorError);
     // The run's last output, whatever the pane showed while it ran.
     QStringList lines = j.OutputLines;

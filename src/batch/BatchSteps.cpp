@@ -1,0 +1,184 @@
+// What each kind of step is to the batch engine: whether its runs go side by side, what its
+// progress counts and its line says, and what its end means for the steps after it. The engine
+// runs every kind alike (BatchRuns.cpp) and asks this table where they differ.
+
+#include "batch/BatchDriver.h"
+#include "commands/Loudness.h"
+#include "commands/SizeEstimate.h"
+#include "localisation/AppStrings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+const TBatchEngine::TStepKindInfo& TBatchEngine::KindOf(TStepKind kind) {
+    using E = TBatchEngine;
+    static const TStepKindInfo kinds[] = {
+        {TStepKind::Encode, false, TStepProgress::Frames, nullptr, nullptr},
+        {TStepKind::MeasureLoudness, false, TStepProgress::SoundTime, &E::MeasuringText,
+         &E::LoudnessMeasured},
+        {TStepKind::QualityTrial, false, TStepProgress::Samples, &E::SearchText, nullptr},
+        {TStepKind::QualityScore, false, TStepProgress::Samples, &E::SearchText, &E::QualityScored},
+        {TStepKind::EncodePiece, true, TStepProgress::PiecesTime, nullptr, &E::PieceKept},
+        {TStepKind::JoinPieces, false, TStepProgress::Frames, nullptr, &E::FramesJoined},
+    };
+    for (const TStepKindInfo& info : kinds)
+        if (info.Kind == kind)
+            return info;
+    return kinds[0];
+}
+
+QString TBatchEngine::MeasuringText(const TBatchJob&, const TJobStep&) const {
+    return Strings.Main.MeasuringLoudness;
+}
+
+// "Quality search 2/6 (CRF 27)": the round, and the value it starts with.
+QString TBatchEngine::SearchText(const TBatchJob& job, const TJobStep& step) const {
+    return FormatCatalogText(Strings.Main.QualitySearchStep,
+                             QStringLiteral("%1/%2")
+                                 .arg(job.Search ? job.Search->Results().size() + 1 : 1)
+                                 .arg(QualityMaxTrials),
+                             QString::number(step.Round().FirstValue));
+}
+
+// After the loudness is measured the runs are made again with its figures; the measure and
+// what is done with it go to the file's lines. The problem when the meter said nothing usable.
+QString TBatchEngine::LoudnessMeasured(int index, int step) {
+    TBatchJob& job = JobList[index];
+    const std::optional<TLoudnessMeasure> measure = ParseLoudnessMeasure(job.OutputLines);
+    if (!measure)
+        return Strings.Main.LoudnessNotMeasured;
+    TBuilderEnvironment environment = JobEnvironment(job);
+    environment.Loudness = measure;
+    const TComposedJob composed = ComposeJob(job.Job, job.Info, environment, Strings);
+    if (!composed.Ok || composed.Steps.size() != job.Job.Steps.size() - 1 - step)
+        return Strings.Main.LoudnessNotMeasured;
+    job.Job.Steps = job.Job.Steps.mid(0, step + 1) + composed.Steps;
+    const QString note = LoudnessReport(job.Job.Settings->Loudness, *measure, Strings);
+    job.Notes.append(note);
+    // The figures of the whole file are the file's own: its properties show them.
+    if (job.Job.Part.IsWhole())
+        job.Info.Loudness =
+            TLoudnessFound{measure->Integrated, measure->TruePeak,
+                           ChosenAudioTrack(*job.Job.Settings, job.Info).StreamIndex};
+    Q_EMIT JobLine(job.Job.Id, note);
+    return {};
+}
+
+// A sample encode scored: the search goes on with the next value, or the runs are made with the
+// value found (and a loudness measure first, when asked for). The problem when the score is
+// missing.
+QString TBatchEngine::QualityScored(int index, int step) {
+    TBatchJob& job = JobList[index];
+    if (!job.Search || !job.SearchPlan)
+        return Strings.Main.QualityNotSearched;
+    const TQualitySearchPlan& plan = *job.SearchPlan;
+    const int scored = job.Search->Record(job.OutputLines, [&](int value) {
+        const QString trial = QualityTrialFile(job.Job, plan, value);
+        const qint64 bytes = QFileInfo(trial).size();
+        QFile::remove(trial);
+        return bytes;
+    });
+    if (scored == 0)
+        return Strings.Main.QualityNotSearched;
+    for (const QString& line : job.Search->LatestTexts(scored, Strings))
+        Q_EMIT JobLine(job.Job.Id, line);
+    const TQualityStep next = job.Search->Next();
+    if (!next.Next.isEmpty()) {
+        job.Job.Steps = job.Job.Steps.mid(0, step + 1) +
+                        QualityRoundSteps(job.Job, job.Info, JobEnvironment(job), Strings, plan,
+                                          next.Next, false) +
+                        job.Job.Steps.mid(step + 1);
+        return {};
+    }
+    job.Job.QualityValue = next.Value;
+    const TComposedJob composed = ComposeJob(job.Job, job.Info, JobEnvironment(job), Strings);
+    if (!composed.Ok)
+        return Strings.Main.QualityNotSearched;
+    job.Job.Steps = job.Job.Steps.mid(0, step + 1) + composed.Steps;
+    QFile::remove(QualitySamplesFile(plan));
+    const QString note = job.Search->OutcomeText(Strings);
+    job.Notes.append(note);
+    // The whole output as the samples predict its picture.
+    if (const qint64 video = job.Search->PredictedSize(); video > 0) {
+        TBuilderEnvironment environment = JobEnvironment(job);
+        environment.Warnings = nullptr;
+        const double seconds = PartSeconds(job.Job.Part, job.Info.DurationSeconds());
+        job.PredictedBytes = EstimateOutputBytesWithVideo(
+            *job.Job.Settings, job.Info,
+            TArgumentBuilder(*job.Job.Settings, job.Info, Strings, environment).Pieces(), video,
+            seconds);
+    }
+    Q_EMIT JobLine(job.Job.Id, note);
+    return {};
+}
+
+// The join's last line counts the frames it wrote: the file's, to one frame.
+QString TBatchEngine::FramesJoined(int index, int) {
+    const TBatchJob& job = JobList.at(index);
+    static const QRegularExpression frames(QStringLiteral("frame=\\s*(\\d+)"));
+    const QRegularExpressionMatch m = frames.match(job.LastProgressLine);
+    if (!job.SplitPlan || !m.hasMatch() ||
+        std::abs(m.captured(1).toLongLong() - job.SplitPlan->Frames) <= 1)
+        return {};
+    return FormatCatalogText(Strings.Main.SplitFramesDiffer, m.captured(1),
+                             QString::number(job.SplitPlan->Frames));
+}
+
+// A piece whole (its last pass) takes its own name, which a batch that goes on finds.
+QString TBatchEngine::PieceKept(int index, int step) {
+    const TBatchJob& job = JobList.at(index);
+    const TJobStep& done = job.Job.Steps.at(step);
+    if (job.SplitPlan && done.Pass != 1) {
+        const int piece = done.Piece().Number;
+        const QString whole = SplitPieceFile(job.Job, *job.SplitPlan, piece, false);
+        QFile::remove(whole);
+        QFile::rename(SplitPieceFile(job.Job, *job.SplitPlan, piece, true), whole);
+    }
+    return {};
+}
+
+void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
+    TBatchJob& job = JobList[index];
+    const TEncoderSettings& settings = *job.Job.Settings;
+    if (!Config.SplitFiles || !prepared.KeyFramesMs || job.Job.Steps.size() > 2 ||
+        job.Job.Steps.constFirst().Kind != TStepKind::Encode ||
+        !SplitPossible(settings, prepared.Info, job.Job.Part))
+        return;
+    // The encoders this file may have: those the files after it do not need.
+    int waiting = 0;
+    for (qsizetype i = NextJob; i < JobList.size(); ++i)
+        if (JobList.at(i).Job.Status != TJobStatus::Skipped && !JobList.at(i).Over())
+            ++waiting;
+    const int pieces =
+        SplitPieceCount(job.Seconds, Config.SimultaneousConversions - (Active - 1) - waiting);
+    if (pieces < 2)
+        return;
+    // The pieces in a folder named by the job, which a batch that goes on finds again.
+    if (MakeJobWorkDir(job).isEmpty())
+        return;
+    TSplitPlan plan =
+        SplitPlanFor(job.Job, prepared.Info, pieces, *prepared.KeyFramesMs,
+                     WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id), Strings);
+    plan.Unfinished = true;
+    if (plan.FirstFrames.size() < 2 || !QDir().mkpath(plan.Folder))
+        return;
+    const TComposedJob composed =
+        ComposeSplitJob(job.Job, prepared.Info, JobEnvironment(job), Strings, plan);
+    QFile list(SplitListFile(plan));
+    const QByteArray text = SplitListText(job.Job, plan).toUtf8();
+    if (!composed.Ok || !list.open(QIODevice::WriteOnly) || list.write(text) != text.size())
+        return;
+    list.close();
+    job.WorkDir = plan.Folder;
+    job.Job.Steps = composed.Steps;
+    job.SplitPlan = plan;
+    // Pieces a run before finished are there whole: not encoded again.
+    for (int s = 0; s < job.Job.Steps.size(); ++s) {
+        const TJobStep& step = job.Job.Steps.at(s);
+        if (step.Kind == TStepKind::EncodePiece &&
+            QFileInfo(SplitPieceFile(job.Job, plan, step.Piece().Number, false)).isFile())
+            job.StepsDone.insert(s);
+    }
+}
