@@ -283,6 +283,22 @@ QString TBatchEngine::MakeJobWorkDir(const TBatchJob& job) {
     return folder;
 }
 
+// The progress, the time left and the output check go by the part's length; a sound-only output
+// counts no frames (its progress goes by the time written).
+void TBatchEngine::MeasureBy(TBatchJob& job, const TJobPreparation& preparation,
+                             const TVideoFileInfo& info) {
+    job.Expected = ExpectedOutput(*job.Job.Settings, info);
+    job.Seconds = preparation.Seconds;
+    job.EstimatedFrames = job.Job.Settings->IsSoundOnly() ? 0 : info.VideoStreams[0].Frames;
+    if (!job.Job.Part.IsWhole()) {
+        if (const double fileSeconds = info.DurationSeconds(); fileSeconds > 0)
+            job.EstimatedFrames =
+                uint32_t(std::lround(job.EstimatedFrames * job.Seconds / fileSeconds));
+        if (job.Expected.Seconds > 0)
+            job.Expected.Seconds = job.Seconds;
+    }
+}
+
 void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     TBatchJob& job = JobList[index];
     if (Aborting) {
@@ -297,7 +313,7 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     }
     const TVideoFileInfo& info = prepared.Info;
     job.AacEncoder = prepared.AacEncoder;
-    const TJobPreparation preparation =
+    TJobPreparation preparation =
         PrepareJob(job.Job, info, prepared.KeyFrameMs, JobEnvironment(job), Strings);
     if (!preparation.Problem.isEmpty()) {
         FailCheck(job, preparation.Problem, preparation.Problem);
@@ -306,18 +322,7 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     for (const QString& warning : preparation.Warnings)
         Warn(job.Job.Input + QStringLiteral(": ") + warning);
     job.Job.Part = preparation.Job.Part;
-    // The progress, the time left and the output check go by the part's length; a sound-only
-    // output counts no frames (its progress goes by the time written).
-    job.Expected = ExpectedOutput(*job.Job.Settings, info);
-    job.Seconds = preparation.Seconds;
-    job.EstimatedFrames = job.Job.Settings->IsSoundOnly() ? 0 : info.VideoStreams[0].Frames;
-    if (!job.Job.Part.IsWhole()) {
-        if (const double fileSeconds = info.DurationSeconds(); fileSeconds > 0)
-            job.EstimatedFrames =
-                uint32_t(std::lround(job.EstimatedFrames * job.Seconds / fileSeconds));
-        if (job.Expected.Seconds > 0)
-            job.Expected.Seconds = job.Seconds;
-    }
+    MeasureBy(job, preparation, info);
     // Made again for every file, should it have gone meanwhile.
     if (!MakeOutputFolder())
         return Abandon(index, QString());
@@ -326,27 +331,20 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
         Warn(warning);
     if (!composed.Ok)
         return Abandon(index, composed.Warnings.value(0));
-    job.Job.Steps = composed.Steps;
     job.TwoPass = composed.TwoPass;
     if (job.TwoPass)
         job.WorkDir = MakeJobWorkDir(job);
-    // A long file with encoders to spare: pieces at once.
-    if (!preparation.SearchFirst)
-        SplitWhenItPays(index, prepared);
-    // A quality target: its search's steps come first (a resumed job has its value).
+    // A long file with encoders to spare: pieces at once. A quality target: its search's steps
+    // come first (a resumed job has its value).
+    SplitWhenItPays(index, preparation, prepared);
     if (preparation.SearchFirst) {
         if (job.WorkDir.isEmpty())
             job.WorkDir = MakeJobWorkDir(job);
-        job.SearchPlan =
-            QualitySearchPlanFor(job.Job, info, Strings, job.WorkDir, prepared.KeyFramesMs);
-        if (const std::optional<TQualitySearchPlan>& plan = job.SearchPlan) {
-            job.Search = std::make_shared<TQualitySearch>(
-                plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);
-            job.Job.Steps = QualityRoundSteps(job.Job, info, JobEnvironment(job), Strings, *plan,
-                                              job.Search->Next().Next, true) +
-                            job.Job.Steps;
-        }
+        job.Search = PrepareSearch(preparation, info, job.WorkDir, prepared.KeyFramesMs,
+                                   JobEnvironment(job), Strings);
+        job.SearchPlan = preparation.Search;
     }
+    job.Job.Steps = preparation.Composed.Steps;
     // Kept only where the runs are made again with what a step before them found.
     if (job.Job.Steps.constFirst().Kind != TStepKind::Encode)
         job.Info = info;

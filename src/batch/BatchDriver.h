@@ -21,6 +21,7 @@
 
 class TAnalysisCache;
 struct TAppStrings;
+struct TJobPreparation;
 class EOSError;
 class TEncoderRun;
 class QThreadPool;
@@ -253,8 +254,10 @@ private:
     // Every run of the step under way has ended well: the `next` step, or the output's checks
     // and the job's end after the last.
     void StepsEnded(int index, int next);
-    // Splits the job's file when it pays: its steps become the pieces and their join.
-    void SplitWhenItPays(int index, const TPrepared& prepared);
+    // The job's figures of progress and its output's check, from its preparation.
+    void MeasureBy(TBatchJob& job, const TJobPreparation& preparation, const TVideoFileInfo& info);
+    // Splits the job's file when it pays: its runs become the pieces and their join.
+    void SplitWhenItPays(int index, TJobPreparation& preparation, const TPrepared& prepared);
     bool OutputSeenWhole(const TBatchJob& job) const;
 
     // What the engine does with each kind of step (BatchSteps.cpp).

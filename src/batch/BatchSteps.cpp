@@ -3,6 +3,7 @@
 // runs every kind alike (BatchRuns.cpp) and asks this table where they differ.
 
 #include "batch/BatchDriver.h"
+#include "batch/JobPreparation.h"
 #include "commands/Loudness.h"
 #include "commands/SizeEstimate.h"
 #include "localisation/AppStrings.h"
@@ -139,46 +140,41 @@ QString TBatchEngine::PieceKept(int index, int step) {
     return {};
 }
 
-void TBatchEngine::SplitWhenItPays(int index, const TPrepared& prepared) {
+void TBatchEngine::SplitWhenItPays(int index, TJobPreparation& preparation,
+                                   const TPrepared& prepared) {
     TBatchJob& job = JobList[index];
-    const TEncoderSettings& settings = *job.Job.Settings;
-    if (!Config.SplitFiles || !prepared.KeyFramesMs || job.Job.Steps.size() > 2 ||
-        job.Job.Steps.constFirst().Kind != TStepKind::Encode ||
-        !SplitPossible(settings, prepared.Info, job.Job.Part))
+    if (!Config.SplitFiles)
         return;
     // The encoders this file may have: those the files after it do not need.
     int waiting = 0;
     for (qsizetype i = NextJob; i < JobList.size(); ++i)
         if (JobList.at(i).Job.Status != TJobStatus::Skipped && !JobList.at(i).Over())
             ++waiting;
-    const int pieces =
-        SplitPieceCount(job.Seconds, Config.SimultaneousConversions - (Active - 1) - waiting);
-    if (pieces < 2)
-        return;
+    const int pieces = SplitPiecesFor(preparation, prepared.Info,
+                                      Config.SimultaneousConversions - (Active - 1) - waiting,
+                                      prepared.KeyFramesMs.has_value());
     // The pieces in a folder named by the job, which a batch that goes on finds again.
-    if (MakeJobWorkDir(job).isEmpty())
+    if (pieces < 2 || MakeJobWorkDir(job).isEmpty())
         return;
-    TSplitPlan plan =
-        SplitPlanFor(job.Job, prepared.Info, pieces, *prepared.KeyFramesMs,
-                     WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id), Strings);
-    plan.Unfinished = true;
-    if (plan.FirstFrames.size() < 2 || !QDir().mkpath(plan.Folder))
+    const QString folder = WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id);
+    TJobPreparation split = preparation;
+    if (!PrepareSplit(split, prepared.Info, pieces, *prepared.KeyFramesMs, folder,
+                      JobEnvironment(job), Strings) ||
+        !QDir().mkpath(folder))
         return;
-    const TComposedJob composed =
-        ComposeSplitJob(job.Job, prepared.Info, JobEnvironment(job), Strings, plan);
+    const TSplitPlan plan = *split.Split;
     QFile list(SplitListFile(plan));
     const QByteArray text = SplitListText(job.Job, plan).toUtf8();
-    if (!composed.Ok || !list.open(QIODevice::WriteOnly) || list.write(text) != text.size())
+    if (!list.open(QIODevice::WriteOnly) || list.write(text) != text.size())
         return;
     list.close();
+    preparation = std::move(split);
     job.WorkDir = plan.Folder;
-    job.Job.Steps = composed.Steps;
     job.SplitPlan = plan;
     // Pieces a run before finished are there whole: not encoded again.
-    for (int s = 0; s < job.Job.Steps.size(); ++s) {
-        const TJobStep& step = job.Job.Steps.at(s);
-        if (step.Kind == TStepKind::EncodePiece &&
-            QFileInfo(SplitPieceFile(job.Job, plan, step.Piece().Number, false)).isFile())
+    const QList<TJobStep>& steps = preparation.Composed.Steps;
+    for (int s = 0; s < steps.size(); ++s)
+        if (steps.at(s).Kind == TStepKind::EncodePiece &&
+            QFileInfo(SplitPieceFile(job.Job, plan, steps.at(s).Piece().Number, false)).isFile())
             job.StepsDone.insert(s);
-    }
 }

@@ -39,6 +39,51 @@ TJobPreparation PrepareJob(const TJob& job, const TVideoFileInfo& info,
     return prepared;
 }
 
+int SplitPiecesFor(const TJobPreparation& prepared, const TVideoFileInfo& info, int encoders,
+                   bool keyFramesKnown) {
+    const QList<TJobStep>& steps = prepared.Composed.Steps;
+    // A file whose runs start with a measure or a search is not split: its runs change after it.
+    if (!keyFramesKnown || !prepared.Composed.Ok || prepared.SearchFirst || steps.isEmpty() ||
+        steps.size() > 2 || steps.constFirst().Kind != TStepKind::Encode ||
+        !SplitPossible(*prepared.Job.Settings, info, prepared.Job.Part))
+        return 0;
+    const int pieces = SplitPieceCount(prepared.Seconds, encoders);
+    return pieces >= 2 ? pieces : 0;
+}
+
+bool PrepareSplit(TJobPreparation& prepared, const TVideoFileInfo& info, int pieces,
+                  const QList<qint64>& keyFramesMs, const QString& folder,
+                  const TBuilderEnvironment& environment, const TAppStrings& strings,
+                  bool unfinished) {
+    TSplitPlan plan = SplitPlanFor(prepared.Job, info, pieces, keyFramesMs, folder, strings);
+    plan.Unfinished = unfinished;
+    if (plan.FirstFrames.size() < 2)
+        return false;
+    TComposedJob composed = ComposeSplitJob(prepared.Job, info, environment, strings, plan);
+    if (!composed.Ok)
+        return false;
+    prepared.Composed = std::move(composed);
+    prepared.Split = plan;
+    return true;
+}
+
+std::shared_ptr<TQualitySearch> PrepareSearch(TJobPreparation& prepared, const TVideoFileInfo& info,
+                                              const QString& folder,
+                                              const std::optional<QList<qint64>>& keyFramesMs,
+                                              const TBuilderEnvironment& environment,
+                                              const TAppStrings& strings) {
+    prepared.Search = QualitySearchPlanFor(prepared.Job, info, strings, folder, keyFramesMs);
+    if (!prepared.Search)
+        return nullptr;
+    const TQualitySearchPlan& plan = *prepared.Search;
+    auto search = std::make_shared<TQualitySearch>(plan.Target, plan.Scale, plan.Samples.Seconds(),
+                                                   plan.PartSeconds);
+    prepared.Composed.Steps = QualityRoundSteps(prepared.Job, info, environment, strings, plan,
+                                                search->Next().Next, true) +
+                              prepared.Composed.Steps;
+    return search;
+}
+
 QString PreparedCommandText(const TJobPreparation& prepared, const TVideoFileInfo& info,
                             TBuilderEnvironment environment, const TAppStrings& strings) {
     const TJob& job = prepared.Job;

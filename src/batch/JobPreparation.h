@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 struct TAppStrings;
@@ -35,6 +36,10 @@ struct TJobPreparation {
     bool SearchFirst = false;
     // The runs (not Ok: a value of the settings was rejected, its warnings say which).
     TComposedJob Composed;
+    // Once PrepareSplit() cut it: the pieces, which `Composed` runs at once and joins.
+    std::optional<TSplitPlan> Split;
+    // Once PrepareSearch() planned it: the search, whose first round `Composed` starts with.
+    std::optional<TQualitySearchPlan> Search;
 };
 
 // `keyFrameMs`: the key frame at or before the start of a job that NeedsKeyFrameBefore(), as
@@ -42,6 +47,26 @@ struct TJobPreparation {
 TJobPreparation PrepareJob(const TJob& job, const TVideoFileInfo& info,
                            const std::optional<qint64>& keyFrameMs,
                            const TBuilderEnvironment& environment, const TAppStrings& strings);
+
+// How many pieces a prepared file is encoded in with `encoders` free for it: 2 or more when it
+// pays (a long file, its runs one encode, `keyFramesKnown` where to cut), else 0.
+int SplitPiecesFor(const TJobPreparation& prepared, const TVideoFileInfo& info, int encoders,
+                   bool keyFramesKnown);
+// The file's runs as `pieces` encoded at once in `folder`, cut near the source's key frames, and
+// their join; false (the runs as they were) when it cannot be cut so. `unfinished`: each piece
+// is written under a name of its own until it is whole, which a batch that goes on tells apart.
+bool PrepareSplit(TJobPreparation& prepared, const TVideoFileInfo& info, int pieces,
+                  const QList<qint64>& keyFramesMs, const QString& folder,
+                  const TBuilderEnvironment& environment, const TAppStrings& strings,
+                  bool unfinished = true);
+// The quality search of a prepared file that searches first, its samples and encodes in
+// `folder` (at the source's key frames where known): its plan, the search, and its first round
+// before the runs. Nothing (the runs as they were) when the file gives no samples.
+std::shared_ptr<TQualitySearch> PrepareSearch(TJobPreparation& prepared, const TVideoFileInfo& info,
+                                              const QString& folder,
+                                              const std::optional<QList<qint64>>& keyFramesMs,
+                                              const TBuilderEnvironment& environment,
+                                              const TAppStrings& strings);
 
 // The command line the prepared job runs as the command preview shows it (the input's path,
 // "<output_file>"), with its part and quality value; a rejected value is told to the

@@ -191,25 +191,26 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
             if (!found.Text.isEmpty())
                 (found.Value ? result.Notes : result.Warnings)
                     .append(job.Input + QStringLiteral(": ") + found.Text);
+            prepared.Job = job;
             prepared.Composed = ComposeJob(job, info, environment, strings);
+            prepared.SearchFirst = false;
         }
         const TComposedJob& composed = prepared.Composed;
         result.Warnings.append(composed.Warnings);
         if (!composed.Ok)
             return result;
         // A long file in pieces, each a line of the job file; its join for afterwards.
-        if (script.ScriptKind() == TScriptKind::Parallel && request.SplitPieces >= 2 &&
-            SplitPossible(*job.Settings, info, job.Part)) {
-            const int pieces =
-                SplitPieceCount(PartSeconds(job.Part, info.DurationSeconds()), request.SplitPieces);
-            if (const std::optional<QList<qint64>> keys = KeyFramesOf(request.FFmpeg, job.Input);
-                pieces >= 2 && keys && !UnsafeScriptPath(TScriptKind::Parallel, job.Output)) {
-                const TSplitPlan plan = SplitPlanFor(
-                    job, info, pieces, *keys, job.Output + QStringLiteral(".pieces"), strings);
-                const TComposedJob split = ComposeSplitJob(job, info, environment, strings, plan);
-                if (split.Ok && plan.FirstFrames.size() >= 2) {
+        const int pieces = script.ScriptKind() == TScriptKind::Parallel
+                               ? SplitPiecesFor(prepared, info, request.SplitPieces, true)
+                               : 0;
+        if (pieces >= 2 && !UnsafeScriptPath(TScriptKind::Parallel, job.Output)) {
+            if (const std::optional<QList<qint64>> keys = KeyFramesOf(request.FFmpeg, job.Input)) {
+                TJobPreparation split = prepared;
+                if (PrepareSplit(split, info, pieces, *keys, job.Output + QStringLiteral(".pieces"),
+                                 environment, strings, false)) {
+                    const TSplitPlan& plan = *split.Split;
                     QMap<int, QStringList> runs; // by piece, the sound last
-                    for (const TJobStep& step : split.Steps) {
+                    for (const TJobStep& step : split.Composed.Steps) {
                         if (step.Kind == TStepKind::EncodePiece)
                             runs[step.Piece().IsSound() ? 1 << 20 : step.Piece().Number].append(
                                 step.Arguments);
