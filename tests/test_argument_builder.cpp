@@ -115,13 +115,13 @@ TEST_F(ArgumentBuilderTest, VideoEdgeCases) {
     S.Avi.VideoBitrate = u" 800 "_s;
     EXPECT_EQ(Builder().GetVideoParamsStr(), u" -b:v  800 k -r 29.970");
     S.Avi.VideoBitrate = u"abc"_s;
-    EXPECT_EQ(Builder().GetVideoParamsStr(), u"ERROR");
+    EXPECT_EQ(Builder().GetVideoParamsStr(), std::nullopt);
     ASSERT_EQ(Warnings.Texts.size(), 1);
     EXPECT_EQ(Warnings.Texts.first(), u"Video bitrate: abc\r\nBitrate must be an integer value!");
 
     S = DefaultEncoderSettings(Strings);
     S.Avi.VideoFPS = u"ninety"_s;
-    EXPECT_EQ(Builder().GetVideoParamsStr(), u"ERROR");
+    EXPECT_EQ(Builder().GetVideoParamsStr(), std::nullopt);
     EXPECT_EQ(Warnings.Texts.last(), u"Video FPS: ninety\r\nFPS must be a float value!");
     S.Avi.VideoFPS = u"23.976"_s;
     EXPECT_EQ(Pieces().VParams, u"-b:v 800k -r 23.976");
@@ -223,11 +223,11 @@ TEST_F(ArgumentBuilderTest, Audio) {
     EXPECT_EQ(Pieces().AParams, u"-b:a 128k -af volume=2.50 -async 1");
     S.Audio.Volume = 100;
     S.Audio.AudioBitrate = u"x1"_s;
-    EXPECT_EQ(Builder().GetAudioParamsStr(), u"ERROR");
+    EXPECT_EQ(Builder().GetAudioParamsStr(), std::nullopt);
     EXPECT_EQ(Warnings.Texts.last(), u"Audio bitrate: x1\r\nBitrate must be an integer value!");
     S.Audio.AudioBitrate = Strings.Main.Auto;
     S.Audio.AudioSampling = u"44.1"_s;
-    EXPECT_EQ(Builder().GetAudioParamsStr(), u"ERROR");
+    EXPECT_EQ(Builder().GetAudioParamsStr(), std::nullopt);
     EXPECT_EQ(Warnings.Texts.last(),
               u"Audio sampling frequency: 44.1\r\nFrequency must be an integer value!");
     S.Audio.AudioSampling = u"22050"_s;
@@ -671,11 +671,11 @@ TEST_F(ArgumentBuilderTest, ModernFormats) {
     S = DefaultEncoderSettings(Strings);
     S.OutputFormat = TOutputFormat::MP4;
     S.Modern.Quality = u"60"_s;
-    EXPECT_TRUE(Pieces().HasError());
+    EXPECT_TRUE(Pieces().Rejected);
     ASSERT_EQ(Warnings.Texts.size(), 1);
     EXPECT_TRUE(Warnings.Texts.at(0).startsWith(u"Constant quality: 60"_s));
     S.Modern.VideoCodec = mvAV1;
-    EXPECT_FALSE(Pieces().HasError()); // AV1 goes to 63
+    EXPECT_FALSE(Pieces().Rejected); // AV1 goes to 63
 }
 
 // The sound alone: no picture, the format's own encoder with the audio panel's settings, or the

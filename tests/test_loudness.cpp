@@ -95,6 +95,7 @@ TEST(Loudness, TheMetersFiguresAndTheFilterMadeOfThem) {
     s.Audio.Volume = 150;
     EXPECT_TRUE(TArgumentBuilder(s, info, strings, environment)
                     .GetAudioParamsStr()
+                    .value_or(QString())
                     .endsWith(u" -af volume=12.70dB -async 1"_s));
     s.Audio.AudioCodec = acCopy;
     EXPECT_EQ(TArgumentBuilder(s, info, strings, environment).GetAudioParamsStr(), u" -async 1");

@@ -198,14 +198,15 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
     pieces.AdvParams = builder.GetAdvancedParamsStr().trimmed();
     pieces.AddParams = builder.GetAdditionalParamsStr().trimmed();
     pieces.Inputs = builder.GetExtraInputs();
-    if (pieces.AdvParams == QStringView(ErrorPiece))
+    // A rejected value stops the line where it is told: the picture's first, then the sound's.
+    const TArgumentPiece video = builder.GetVideoParamsStr();
+    if (!video)
         return composed;
-    pieces.VParams = builder.GetVideoParamsStr().trimmed();
-    if (pieces.VParams == QStringView(ErrorPiece))
+    pieces.VParams = video->trimmed();
+    const TArgumentPiece audio = builder.GetAudioParamsStr();
+    if (!audio)
         return composed;
-    pieces.AParams = builder.GetAudioParamsStr().trimmed();
-    if (pieces.AParams == QStringView(ErrorPiece))
-        return composed;
+    pieces.AParams = audio->trimmed();
     composed.Ok = true;
     composed.H264 = H264Mode(settings);
     composed.TwoPass = TwoPassInForce(settings);
@@ -285,7 +286,7 @@ QList<TJobStep> QualityRoundSteps(const TJob& job, const TVideoFileInfo& info,
     for (const int value : values) {
         environment.QualityValue = value;
         const TArgumentBuilder builder(*job.Settings, info, strings, environment);
-        videoParams = builder.GetVideoParamsStr();
+        videoParams = builder.GetVideoParamsStr().value_or(QString());
         encodes.append({value, builder.GetVideoCodecStr().trimmed() + u' ' + videoParams.trimmed(),
                         QualityTrialFile(job, plan, value)});
     }

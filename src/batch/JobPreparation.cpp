@@ -90,9 +90,8 @@ QString PreparedCommandText(const TJobPreparation& prepared, const TVideoFileInf
     environment.SoughtMs = PartSeekMs(job.Part);
     if (!environment.QualityValue)
         environment.QualityValue = job.QualityValue;
-    TArgumentPieces pieces = TArgumentBuilder(*job.Settings, info, strings, environment).Pieces();
-    for (QString* piece : {&pieces.VParams, &pieces.AParams, &pieces.AdvParams})
-        if (*piece == QStringView(ErrorPiece))
-            piece->clear();
+    // A rejected piece is left out.
+    const TArgumentPieces pieces =
+        TArgumentBuilder(*job.Settings, info, strings, environment).Pieces();
     return CommandPreviewText(*job.Settings, pieces, job.Input, job.Part);
 }

@@ -67,7 +67,7 @@ double SplitFrameRate(const TJob& job, const TVideoFileInfo& info, const TAppStr
     TBuilderEnvironment environment;
     const TArgumentBuilder builder(*job.Settings, info, strings, environment);
     bool ok = false;
-    const double rate = OutputRateOf(builder.GetVideoParamsStr()).toDouble(&ok);
+    const double rate = OutputRateOf(builder.GetVideoParamsStr().value_or(QString())).toDouble(&ok);
     return ok && rate > 0 ? rate : info.VideoStreams[0].FPS;
 }
 
@@ -157,7 +157,7 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
             input += QStringLiteral("-t ") + Seconds(*part.EndMs / 1000.0 - startSeconds) + u' ';
         const QString video =
             QStringLiteral("-map 0:%1 -an -sn -dn ").arg(info.VideoStreams[0].StreamIndex) +
-            whole.VCodec + u' ' + builder.GetVideoParamsStr().trimmed() + u' ' +
+            whole.VCodec + u' ' + builder.GetVideoParamsStr().value_or(QString()).trimmed() + u' ' +
             builder.GetPictureParamsStr();
         const QString file = QuoteArgument(PieceFile(job, plan, int(k)));
         const QString log = QStringLiteral(" -passlogfile ") +

@@ -11,13 +11,6 @@
 using namespace Qt::StringLiterals;
 using namespace ArgumentText;
 
-bool TArgumentPieces::HasError() const {
-    for (const QString* p : {&VCodec, &VParams, &ACodec, &AParams, &AdvParams, &AddParams})
-        if (*p == QStringView(ErrorPiece))
-            return true;
-    return false;
-}
-
 void TArgumentPieces::Trim() {
     for (QString* p : {&VCodec, &VParams, &ACodec, &AParams, &AdvParams, &AddParams})
         *p = p->trimmed();
@@ -80,9 +73,13 @@ QString TArgumentBuilder::GetAdditionalParamsStr() const {
 }
 
 TArgumentPieces TArgumentBuilder::Pieces() const {
-    TArgumentPieces p{GetVideoCodecStr(),  GetVideoParamsStr(),    GetAudioCodecStr(),
-                      GetAudioParamsStr(), GetAdvancedParamsStr(), GetAdditionalParamsStr(),
+    const TArgumentPiece video = GetVideoParamsStr();
+    const TArgumentPiece audio = GetAudioParamsStr();
+    TArgumentPieces p{GetVideoCodecStr(),     video.value_or(QString()),
+                      GetAudioCodecStr(),     audio.value_or(QString()),
+                      GetAdvancedParamsStr(), GetAdditionalParamsStr(),
                       GetExtraInputs()};
+    p.Rejected = !video || !audio;
     p.Trim();
     return p;
 }

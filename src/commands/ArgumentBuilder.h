@@ -21,8 +21,9 @@ public:
     virtual void ShowWarning(const QString& text) = 0;
 };
 
-// What a rejected piece reads.
-inline constexpr char16_t ErrorPiece[] = u"ERROR";
+// A piece of the command line, or none where a typed value of the settings was rejected (the
+// environment's warnings were told which, and why).
+using TArgumentPiece = std::optional<QString>;
 
 // The lowest and highest valid audio bitrate (kbit/s) of an encoder at a sampling rate.
 struct TAudioBitrateLimit {
@@ -59,8 +60,8 @@ struct TArgumentPieces {
     // Further inputs after the file's own ("-sub_charenc CP1252 -i \"film.srt\""), each to be
     // sought as the file is; none in most lines.
     QStringList Inputs;
-    // Whether any piece is "ERROR".
-    bool HasError() const;
+    // A value of the settings was rejected: the line cannot be made (the rejected pieces empty).
+    bool Rejected = false;
     void Trim();
 };
 
@@ -70,15 +71,15 @@ public:
                      const TAppStrings& strings, const TBuilderEnvironment& environment);
 
     QString GetVideoCodecStr() const;
-    QString GetVideoParamsStr() const;
+    TArgumentPiece GetVideoParamsStr() const;
     QString GetAudioCodecStr() const;
-    QString GetAudioParamsStr() const;
+    TArgumentPiece GetAudioParamsStr() const;
     QString GetAdvancedParamsStr() const;
     QString GetAdditionalParamsStr() const;
     QString GetMapParams() const;
     // The subtitle files beside the input that the output keeps, as further inputs.
     QStringList GetExtraInputs() const;
-    // All six, trimmed.
+    // All six, trimmed; a rejected piece empty, and the pieces Rejected.
     TArgumentPieces Pieces() const;
 
     // The picture's own pieces beside its codec and parameters: its filters ("-vf" and the
@@ -102,17 +103,22 @@ private:
     bool AppendTypedFrameRate(QString& v, const QString& typed) const;
     // " -b:a 128k": the typed bit rate, or Auto's from the track's (LAME's limits for MP3).
     bool AppendLossyAudioBitrate(QString& a, bool mp3, const TAudioStreamInfoX& track) const;
-    // The pieces of the MP4, MKV and WebM page.
-    QString ModernVideoParams() const;
-    QString ModernAudioParams() const;
+    // The picture's and the sound's pieces by output family: AVI, MPG, the MP4 / MKV / WebM page,
+    // the sound alone (AVI and MPG share their sound's).
+    TArgumentPiece AviVideoParams() const;
+    TArgumentPiece MpgVideoParams() const;
+    TArgumentPiece ModernVideoParams() const;
+    TArgumentPiece ClassicAudioParams() const;
+    TArgumentPiece ModernAudioParams() const;
+    TArgumentPiece SoundOnlyAudioParams() const;
+    // The AVI and MPG picture's pieces with an odd size made even.
+    QString SizedVideoParams(QString v) const;
     // The filter that draws the chosen subtitles into the picture; empty when there is none.
     QString BurnFilter() const;
     // The subtitle files the output keeps (MKV, MP4, WebM keeping subtitles).
     QList<TSubtitleFileInfo> KeptSubtitleFiles() const;
     // The sound's filter ("-af"): the even loudness, or the volume; none for a copied sound.
     QString AudioFilter() const;
-    // The audio pieces of a sound-only format.
-    QString SoundOnlyAudioParams() const;
     // The even size an odd source is written at (with "-s"); nothing when it needs none.
     std::optional<QSize> EvenFrameSize() const;
 

@@ -142,17 +142,16 @@ QString TArgumentBuilder::GetVideoCodecStr() const {
     }
 }
 
-QString TArgumentBuilder::ModernVideoParams() const {
+TArgumentPiece TArgumentBuilder::ModernVideoParams() const {
     const TModernSettings& m = S.Modern;
     const int codec = m.VideoCodec;
     if (m.DoNotCopyVideo || codec == mvCopy)
-        return {};
-    const QString error = QString::fromUtf16(ErrorPiece);
+        return QString();
     QString v;
     if (m.ConstantQuality && m.TargetQuality) {
         if (!QualityTargetScore(m.QualityTarget, Strings)) {
             Reject(Strings.Main.QualityTargetInvalid, m.QualityTarget);
-            return error;
+            return std::nullopt;
         }
         v += QStringLiteral(" -crf %1")
                  .arg(Env.QualityValue.value_or(QualitySearchStart(QualityScaleOf(codec))));
@@ -165,14 +164,14 @@ QString TArgumentBuilder::ModernVideoParams() const {
             if (!TryStrToInt(m.Quality.trimmed(), &quality) || quality < scale.Lowest ||
                 quality > scale.Highest) {
                 Reject(Strings.Main.QualityOutOfRange, m.Quality);
-                return error;
+                return std::nullopt;
             }
         }
         v += QStringLiteral(" -crf %1").arg(quality);
         if (codec == mvVP9)
             v += QStringLiteral(" -b:v 0"); // constant quality, not a capped rate
     } else if (!AppendVideoBitrate(v, m.VideoBitrate, 0.3)) {
-        return error;
+        return std::nullopt;
     }
     // A preset that is not the codec's own (a profile made for another codec) is its default.
     QString preset = m.Preset.trimmed();
@@ -184,7 +183,7 @@ QString TArgumentBuilder::ModernVideoParams() const {
         v += QStringLiteral(" -preset ") + preset;
     if (!IsAuto(m.VideoFPS, Strings)) {
         if (!AppendTypedFrameRate(v, m.VideoFPS))
-            return error;
+            return std::nullopt;
     } else if (Video().FPS > 0) {
         v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
     }
@@ -198,46 +197,55 @@ QString TArgumentBuilder::ModernVideoParams() const {
     return v;
 }
 
-QString TArgumentBuilder::GetVideoParamsStr() const {
+TArgumentPiece TArgumentBuilder::GetVideoParamsStr() const {
     if (S.IsSoundOnly())
-        return {};
+        return QString();
     if (S.IsModern())
         return ModernVideoParams();
-    const QString error = QString::fromUtf16(ErrorPiece);
+    return S.IsMpg() ? MpgVideoParams() : AviVideoParams();
+}
+
+TArgumentPiece TArgumentBuilder::AviVideoParams() const {
+    if (S.Avi.DoNotCopyVideo)
+        return QString();
     QString v;
-    if (!S.IsMpg()) {
-        if (S.Avi.DoNotCopyVideo)
-            return {};
-        const int codec = S.Avi.VideoCodec;
-        if (codec == vcH264) {
-            v += QStringLiteral(" -threads ") + (IsIntegerText(S.Avi.EncoderThreads)
-                                                     ? S.Avi.EncoderThreads.trimmed()
-                                                     : QString::number(Env.ProcessorCount / 2));
-        }
-        if (codec == vcXvid && S.Avi.Video2Pass)
-            v += QStringLiteral(" -q:v 9");
-        if (codec < vcHuffYUV && !AppendVideoBitrate(v, S.Avi.VideoBitrate, 0.3))
-            return error;
-        if (!IsAuto(S.Avi.VideoFPS, Strings)) {
-            if (!AppendTypedFrameRate(v, S.Avi.VideoFPS))
-                return error;
-        } else if (codec != vcCopy && Video().FPS > 0) {
-            // An unknown source rate leaves the rate to the encoder.
-            v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
-        }
-    } else {
-        if (S.Mpg.DoNotCopyVideo || S.Mpg.VideoFormat != 2)
-            return {};
-        if (!AppendVideoBitrate(v, S.Mpg.VideoBitrate, 0.5))
-            return error;
-        if (!IsAuto(S.Mpg.VideoFPS, Strings)) {
-            if (!AppendTypedFrameRate(v, S.Mpg.VideoFPS))
-                return error;
-        } else if (const QString rate = MpegFrameRateFor(Video().FPS); !rate.isEmpty()) {
-            // MPEG-1 and MPEG-2 allow only a few rates; Flash Video often has others.
-            v += QStringLiteral(" -r ") + rate;
-        }
+    const int codec = S.Avi.VideoCodec;
+    if (codec == vcH264) {
+        v += QStringLiteral(" -threads ") + (IsIntegerText(S.Avi.EncoderThreads)
+                                                 ? S.Avi.EncoderThreads.trimmed()
+                                                 : QString::number(Env.ProcessorCount / 2));
     }
+    if (codec == vcXvid && S.Avi.Video2Pass)
+        v += QStringLiteral(" -q:v 9");
+    if (codec < vcHuffYUV && !AppendVideoBitrate(v, S.Avi.VideoBitrate, 0.3))
+        return std::nullopt;
+    if (!IsAuto(S.Avi.VideoFPS, Strings)) {
+        if (!AppendTypedFrameRate(v, S.Avi.VideoFPS))
+            return std::nullopt;
+    } else if (codec != vcCopy && Video().FPS > 0) {
+        // An unknown source rate leaves the rate to the encoder.
+        v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
+    }
+    return SizedVideoParams(v);
+}
+
+TArgumentPiece TArgumentBuilder::MpgVideoParams() const {
+    if (S.Mpg.DoNotCopyVideo || S.Mpg.VideoFormat != 2)
+        return QString();
+    QString v;
+    if (!AppendVideoBitrate(v, S.Mpg.VideoBitrate, 0.5))
+        return std::nullopt;
+    if (!IsAuto(S.Mpg.VideoFPS, Strings)) {
+        if (!AppendTypedFrameRate(v, S.Mpg.VideoFPS))
+            return std::nullopt;
+    } else if (const QString rate = MpegFrameRateFor(Video().FPS); !rate.isEmpty()) {
+        // MPEG-1 and MPEG-2 allow only a few rates; Flash Video often has others.
+        v += QStringLiteral(" -r ") + rate;
+    }
+    return SizedVideoParams(v);
+}
+
+QString TArgumentBuilder::SizedVideoParams(QString v) const {
     if (const std::optional<QSize> size = EvenFrameSize())
         v += QStringLiteral(" -s %1x%2").arg(size->width()).arg(size->height());
     v.remove(u'"');

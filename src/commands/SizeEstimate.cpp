@@ -169,7 +169,7 @@ qint64 WithContainer(double streamBytes) {
 qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInfo& input,
                            const TArgumentPieces& pieces) {
     const double seconds = input.DurationSeconds();
-    if (seconds <= 0 || pieces.HasError())
+    if (seconds <= 0 || pieces.Rejected)
         return 0;
     const double kbit = VideoKbit(input, pieces, seconds) + AudioKbit(settings, input, pieces);
     return WithContainer(kbit * 1000 / 8 * seconds);
@@ -186,7 +186,7 @@ qint64 EstimateOutputBytes(const TEncoderSettings& settings, const TVideoFileInf
 qint64 EstimateOutputBytesWithVideo(const TEncoderSettings& settings, const TVideoFileInfo& input,
                                     const TArgumentPieces& pieces, qint64 videoBytes,
                                     double seconds) {
-    if (seconds <= 0 || pieces.HasError())
+    if (seconds <= 0 || pieces.Rejected)
         return 0;
     const double audio = AudioKbit(settings, input, pieces) * 1000 / 8 * seconds;
     return WithContainer(double(videoBytes) + audio);

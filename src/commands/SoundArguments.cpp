@@ -68,18 +68,17 @@ bool TArgumentBuilder::AppendLossyAudioBitrate(QString& a, bool mp3,
     return true;
 }
 
-QString TArgumentBuilder::ModernAudioParams() const {
+TArgumentPiece TArgumentBuilder::ModernAudioParams() const {
     const int codec = S.Modern.AudioCodec;
     if (S.Audio.DoNotCopyAudio || codec == maCopy)
-        return {};
-    const QString error = QString::fromUtf16(ErrorPiece);
+        return QString();
     QString a;
     if (!AppendLossyAudioBitrate(a, codec == maMp3, AudioTrack(1)))
-        return error;
+        return std::nullopt;
     if (!IsAuto(S.Audio.AudioSampling, Strings)) {
         if (!IsIntegerText(S.Audio.AudioSampling)) {
             Reject(Strings.Main.AudioSamplingMustBeInteger, S.Audio.AudioSampling);
-            return error;
+            return std::nullopt;
         }
         a += QStringLiteral(" -ar ") + S.Audio.AudioSampling.trimmed();
     }
@@ -114,21 +113,20 @@ QString TArgumentBuilder::AudioFilter() const {
     return {};
 }
 
-QString TArgumentBuilder::SoundOnlyAudioParams() const {
+TArgumentPiece TArgumentBuilder::SoundOnlyAudioParams() const {
     if (S.SoundOnly.CopyAudio)
-        return {};
-    const QString error = QString::fromUtf16(ErrorPiece);
+        return QString();
     const TOutputFormat format = S.OutputFormat;
     const TAudioStreamInfoX& track = ChosenAudioTrack(S, Info);
     QString a;
     if (SoundOnlyHasBitrate(format) &&
         !AppendLossyAudioBitrate(a, format == TOutputFormat::MP3, track))
-        return error;
+        return std::nullopt;
     if (!IsAuto(S.Audio.AudioSampling, Strings)) {
         int rate = 0;
         if (!TryStrToInt(S.Audio.AudioSampling.trimmed(), &rate)) {
             Reject(Strings.Main.AudioSamplingMustBeInteger, S.Audio.AudioSampling);
-            return error;
+            return std::nullopt;
         }
         // Opus knows five rates: a rate between them is written at the next one above.
         if (format == TOutputFormat::OPUS) {
@@ -174,21 +172,24 @@ QString TArgumentBuilder::GetAudioCodecStr() const {
     return QStringLiteral("-c:a ") + AudioCodecEncoderName(S.Audio.AudioCodec);
 }
 
-QString TArgumentBuilder::GetAudioParamsStr() const {
+TArgumentPiece TArgumentBuilder::GetAudioParamsStr() const {
     if (S.IsSoundOnly())
         return SoundOnlyAudioParams();
     if (S.IsModern())
         return ModernAudioParams();
+    return ClassicAudioParams();
+}
+
+TArgumentPiece TArgumentBuilder::ClassicAudioParams() const {
     if (S.Audio.DoNotCopyAudio)
-        return {};
-    const QString error = QString::fromUtf16(ErrorPiece);
+        return QString();
     const int codec = S.Audio.AudioCodec;
     QString a;
     if (codec >= acAuto && codec < acPcm) {
         if (!IsAuto(S.Audio.AudioBitrate, Strings)) {
             if (!IsIntegerText(S.Audio.AudioBitrate)) {
                 Reject(Strings.Main.AudioBitrateMustBeInteger, S.Audio.AudioBitrate);
-                return error;
+                return std::nullopt;
             }
             a += QStringLiteral(" -b:a ") + S.Audio.AudioBitrate + u'k';
         } else {
@@ -207,7 +208,7 @@ QString TArgumentBuilder::GetAudioParamsStr() const {
     if (!IsAuto(S.Audio.AudioSampling, Strings)) {
         if (!IsIntegerText(S.Audio.AudioSampling)) {
             Reject(Strings.Main.AudioSamplingMustBeInteger, S.Audio.AudioSampling);
-            return error;
+            return std::nullopt;
         }
         if (codec >= acAuto && codec < acCopy)
             a += QStringLiteral(" -ar ") + S.Audio.AudioSampling;
