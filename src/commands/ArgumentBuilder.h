@@ -117,6 +117,17 @@ private:
     QString BurnFilter() const;
     // The subtitle files the output keeps (MKV, MP4, WebM keeping subtitles).
     QList<TSubtitleFileInfo> KeptSubtitleFiles() const;
+    // The subtitles the output keeps: the source's tracks its container holds and the files
+    // beside the input, mapped, with their codec; whether the source has subtitle tracks at all.
+    struct TKeptSubtitles {
+        QString Maps;
+        QString Codec;
+        QString PerStream; // a file's codec of its own
+        bool SourceTracks = false;
+    };
+    TKeptSubtitles KeptSubtitles() const;
+    // The streams the output keeps, mapped where the encoder's own choice would not do.
+    QString StreamMaps() const;
     // The sound's filter ("-af"): the even loudness, or the volume; none for a copied sound.
     QString AudioFilter() const;
     // The even size an odd source is written at (with "-s"); nothing when it needs none.

@@ -35,16 +35,11 @@ QString TArgumentBuilder::GetMapParams() const {
     return {};
 }
 
-QString TArgumentBuilder::GetAdvancedParamsStr() const {
-    const TAdvancedSettings& adv = S.Advanced;
-    QString tag;
-    if (VideoTagEnabled(S) && adv.ForceVideoTag && !adv.VideoTag.isEmpty())
-        tag = QStringLiteral("-vtag ") + adv.VideoTag;
-    QString map;
+TArgumentBuilder::TKeptSubtitles TArgumentBuilder::KeptSubtitles() const {
+    TKeptSubtitles kept;
     const QList<TSubtitleTrack> subtitles =
         S.IsModern() ? SubtitleTracksOf(Info) : QList<TSubtitleTrack>();
-    QString kept; // the subtitle tracks the output keeps, mapped
-    QString subtitleCodec;
+    kept.SourceTracks = !subtitles.isEmpty();
     if (S.KeepSubtitles && !S.BurnSubtitles)
         for (const TSubtitleTrack& track : subtitles) {
             const QString codec = SubtitleCodecFor(S.OutputFormat, track);
@@ -55,63 +50,73 @@ QString TArgumentBuilder::GetAdvancedParamsStr() const {
                                           OutputFormatIniName(S.OutputFormat)));
                 continue;
             }
-            kept += QStringLiteral(" -map 0:%1").arg(track.StreamIndex);
-            subtitleCodec = codec;
+            kept.Maps += QStringLiteral(" -map 0:%1").arg(track.StreamIndex);
+            kept.Codec = codec;
         }
     // The files beside the input, after the source's own tracks, with the language their
     // names give.
     const QList<TSubtitleFileInfo> files = KeptSubtitleFiles();
-    int subtitleNo = int(kept.count(u"-map"_s));
-    QString perStream; // Matroska reads the files' text again rather than copy its bytes, so
-                       // that a file in Windows-1252 is written in Unicode
+    int subtitleNo = int(kept.Maps.count(u"-map"_s));
     for (qsizetype i = 0; i < files.size(); ++i, ++subtitleNo) {
-        kept += QStringLiteral(" -map %1:0").arg(i + 1);
+        kept.Maps += QStringLiteral(" -map %1:0").arg(i + 1);
+        // Matroska reads the files' text again rather than copy its bytes, so that a file in
+        // Windows-1252 is written in Unicode.
         if (S.OutputFormat == TOutputFormat::MKV) {
             const QString kind = files.at(i).Path.section(u'.', -1).toLower();
-            perStream += QStringLiteral(" -c:s:%1 ").arg(subtitleNo) +
-                         (kind == u"vtt"                     ? u"webvtt"_s
-                          : kind == u"ass" || kind == u"ssa" ? u"ass"_s
-                                                             : u"srt"_s);
+            kept.PerStream += QStringLiteral(" -c:s:%1 ").arg(subtitleNo) +
+                              (kind == u"vtt"                     ? u"webvtt"_s
+                               : kind == u"ass" || kind == u"ssa" ? u"ass"_s
+                                                                  : u"srt"_s);
         }
         if (!files.at(i).Language.isEmpty())
-            kept += QStringLiteral(" -metadata:s:s:%1 language=%2")
-                        .arg(subtitleNo)
-                        .arg(files.at(i).Language);
-        subtitleCodec = SubtitleCodecFor(S.OutputFormat, TSubtitleTrack{});
+            kept.Maps += QStringLiteral(" -metadata:s:s:%1 language=%2")
+                             .arg(subtitleNo)
+                             .arg(files.at(i).Language);
+        kept.Codec = SubtitleCodecFor(S.OutputFormat, TSubtitleTrack{});
     }
-    if (!kept.isEmpty()) {
+    return kept;
+}
+
+QString TArgumentBuilder::StreamMaps() const {
+    const TKeptSubtitles kept = KeptSubtitles();
+    const QString picture = !S.DoNotCopyVideo() && Info.NumberOfVideoStreams >= 1
+                                ? QStringLiteral("-map 0:%1 ").arg(Video().StreamIndex)
+                                : QString();
+    QString map;
+    if (!kept.Maps.isEmpty()) {
         // Once one stream is named, all are: the picture, the sound as it would be, the text.
-        if (!S.DoNotCopyVideo() && Info.NumberOfVideoStreams >= 1)
-            map = QStringLiteral("-map 0:%1 ").arg(Video().StreamIndex);
+        map = picture;
         if (AudioControlsEnabled(S) && Info.NumberOfAudioStreams >= 1)
             map += KeepsAllAudioTracks(S)
                        ? QStringLiteral("-map 0:a")
                        : QStringLiteral("-map 0:%1").arg(ChosenAudioTrack(S, Info).StreamIndex);
-        map += kept + QStringLiteral(" -c:s ") + subtitleCodec + perStream;
+        map += kept.Maps + QStringLiteral(" -c:s ") + kept.Codec + kept.PerStream;
     } else if (KeepsAllAudioTracks(S) && Info.NumberOfAudioStreams > 1) {
         // Every sound track, each with its language and title, after the picture.
-        if (!S.DoNotCopyVideo() && Info.NumberOfVideoStreams >= 1)
-            map = QStringLiteral("-map 0:%1 ").arg(Video().StreamIndex);
-        map += QStringLiteral("-map 0:a");
+        map = picture + QStringLiteral("-map 0:a");
     } else if (AudioControlsEnabled(S) && S.AudioTrackNo > 0) {
         map = GetMapParams();
     }
     // None kept: the encoder would pick one of its own (and fail on a drawn one in MP4).
-    if (!subtitles.isEmpty() && kept.isEmpty())
+    if (kept.SourceTracks && kept.Maps.isEmpty())
         map += QStringLiteral(" -sn");
+    return map;
+}
 
-    const QStringList chain = S.IsSoundOnly() ? QStringList() : VideoFilterChain();
+QString TArgumentBuilder::GetAdvancedParamsStr() const {
+    const TAdvancedSettings& adv = S.Advanced;
     QString x;
-    if (!tag.isEmpty())
-        x += u' ' + tag;
-    if (!chain.isEmpty()) {
+    if (VideoTagEnabled(S) && adv.ForceVideoTag && !adv.VideoTag.isEmpty())
+        x += QStringLiteral(" -vtag ") + adv.VideoTag;
+    if (const QStringList chain = S.IsSoundOnly() ? QStringList() : VideoFilterChain();
+        !chain.isEmpty()) {
         // A file name in the chain (subtitles drawn in) may hold spaces and quotes.
         const QString filters = chain.join(u',');
         x = QStringLiteral("-vf ") +
             (filters.contains(u' ') || filters.contains(u'"') ? QuoteArgument(filters) : filters) +
             u' ' + x;
     }
-    if (!map.isEmpty())
+    if (const QString map = StreamMaps(); !map.isEmpty())
         x += u' ' + map;
     if (S.OutputFormat == TOutputFormat::MP4 || S.OutputFormat == TOutputFormat::M4A)
         x += QStringLiteral(" -movflags +faststart"); // the index first: plays while it loads
