@@ -97,6 +97,33 @@ std::array<TColumnSettings, ListColumnCount> TProgramSettings::DefaultColumnSett
     return columns;
 }
 
+namespace {
+
+void LoadColumnSettings(TProgramSettings& s, const TIniFile& ini) {
+    // The columns newer than the settings file come after those it always had.
+    std::array<int, ListColumnCount> keyOrder{};
+    std::copy(ListColumnKeyOrder.cbegin(), ListColumnKeyOrder.cend(), keyOrder.begin());
+    for (int i = StoredColumnCount; i < ListColumnCount; ++i)
+        keyOrder[size_t(i)] = i;
+    for (const int i : keyOrder)
+        s.Columns[size_t(i)].Width = ini.ReadInteger(Main, Key(ListColumns[size_t(i)], "_Width"),
+                                                     s.Columns[size_t(i)].Width);
+    for (const int i : keyOrder) {
+        const QString key = Key(ListColumns[size_t(i)], "_Position");
+        s.Columns[size_t(i)].Position =
+            ini.ValueExists(Main, key)
+                ? std::clamp(ini.ReadInteger(Main, key, s.Columns[size_t(i)].Position), 0,
+                             ListColumnCount - 1)
+                : KeepPosition;
+    }
+    for (const int i : keyOrder)
+        if (ListColumns[size_t(i)].Hideable)
+            s.Columns[size_t(i)].Visible = ini.ReadBool(
+                Main, Key(ListColumns[size_t(i)], "_Visible"), s.Columns[size_t(i)].Visible);
+}
+
+} // namespace
+
 void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen) {
     if (!ini.FileExisted())
         return;
@@ -130,27 +157,7 @@ void LoadProgramSettings(TProgramSettings& s, const TIniFile& ini, QSize screen)
     s.FileAnalysis =
         FileAnalysisFromText(ini.ReadString(Main, MainKey::FileAnalysis, QStringLiteral("FULL")));
 
-    // The columns newer than the settings file come after those it always had.
-    std::array<int, ListColumnCount> keyOrder{};
-    std::copy(ListColumnKeyOrder.cbegin(), ListColumnKeyOrder.cend(), keyOrder.begin());
-    for (int i = StoredColumnCount; i < ListColumnCount; ++i)
-        keyOrder[size_t(i)] = i;
-    for (const int i : keyOrder)
-        s.Columns[size_t(i)].Width = ini.ReadInteger(Main, Key(ListColumns[size_t(i)], "_Width"),
-                                                     s.Columns[size_t(i)].Width);
-    for (const int i : keyOrder) {
-        const QString key = Key(ListColumns[size_t(i)], "_Position");
-        s.Columns[size_t(i)].Position =
-            ini.ValueExists(Main, key)
-                ? std::clamp(ini.ReadInteger(Main, key, s.Columns[size_t(i)].Position), 0,
-                             ListColumnCount - 1)
-                : KeepPosition;
-    }
-    for (const int i : keyOrder)
-        if (ListColumns[size_t(i)].Hideable)
-            s.Columns[size_t(i)].Visible = ini.ReadBool(
-                Main, Key(ListColumns[size_t(i)], "_Visible"), s.Columns[size_t(i)].Visible);
-
+    LoadColumnSettings(s, ini);
     s.RowHeight = std::clamp(ini.ReadInteger(Main, MainKey::RowHeight, s.RowHeight), 12, 50);
     s.ListFontName = ini.ReadString(Main, MainKey::ListFontName, s.ListFontName);
     s.ListFontSize =

@@ -187,6 +187,77 @@ bool SaveQueue(const TBatchQueue& queue, const QString& fileName, const TAppStri
     return false;
 }
 
+namespace {
+
+// A whole number in a range, as the queue writes milliseconds, sizes and quality values.
+std::optional<qint64> WholeNumber(const QJsonValue& v, double highest) {
+    const double n = v.toDouble(-1);
+    if (!v.isDouble() || n < 0 || n > highest || n != std::floor(n))
+        return std::nullopt;
+    return qint64(n);
+}
+
+// The figures of a job beyond its paths and status: its part (the end after the start), its
+// quality value, the input a watched folder saw. Empty, or why the job is unusable.
+QString ReadJobFigures(const QJsonObject& o, TJob& job) {
+    const QString outOfRange = u"job %1 has %2 out of range"_s.arg(job.Id);
+    if (const QJsonValue start = o.value(QueueKey::partStart); !start.isUndefined()) {
+        const std::optional<qint64> ms = WholeNumber(start, 1e12);
+        if (!ms)
+            return outOfRange.arg(u"a part"_s);
+        job.Part.StartMs = *ms;
+    }
+    if (const QJsonValue end = o.value(QueueKey::partEnd); !end.isUndefined()) {
+        job.Part.EndMs = WholeNumber(end, 1e12);
+        if (!job.Part.EndMs || *job.Part.EndMs <= job.Part.StartMs)
+            return outOfRange.arg(u"a part"_s);
+    }
+    if (const QJsonValue value = o.value(QueueKey::qualityValue); !value.isUndefined()) {
+        const std::optional<qint64> v = WholeNumber(value, AnyQualityScale.Highest);
+        if (!v || *v < AnyQualityScale.Lowest)
+            return outOfRange.arg(u"a quality value"_s);
+        job.QualityValue = int(*v);
+    }
+    if (const QJsonValue value = o.value(QueueKey::inputSize); !value.isUndefined()) {
+        job.InputSize = WholeNumber(value, 1e15);
+        if (!job.InputSize)
+            return outOfRange.arg(u"an input size"_s);
+    }
+    job.InputModified = TimeFrom(o.value(QueueKey::inputModified));
+    return {};
+}
+
+// One job of the queue, its settings among `settings`; empty, or why the queue is unusable.
+QString ReadJob(const QJsonObject& o,
+                const QList<std::shared_ptr<const TEncoderSettings>>& settings, QSet<int>& ids,
+                TJob& job) {
+    job.Id = o.value(QueueKey::id).toInt(0);
+    job.Input = o.value(QueueKey::input).toString();
+    job.Output = o.value(QueueKey::output).toString();
+    const int n = o.value(QueueKey::settings).toInt(-1);
+    const auto status = JobStatusFromName(o.value(QueueKey::status).toString());
+    const auto choice = ChoiceFromName(o.value(QueueKey::choice).toString());
+    if (job.Id <= 0 || ids.contains(job.Id))
+        return u"a job without an id of its own"_s;
+    if (job.Input.isEmpty() || job.Output.isEmpty() || !QFileInfo(job.Input).isAbsolute() ||
+        !QFileInfo(job.Output).isAbsolute())
+        return u"job %1 has no whole input or output path"_s.arg(job.Id);
+    if (n < 0 || n >= settings.size() || !status || !choice)
+        return u"job %1 is incomplete"_s.arg(job.Id);
+    ids.insert(job.Id);
+    job.Settings = settings.at(n);
+    job.Status = *status;
+    job.Choice = *choice;
+    job.OutputExistedBefore = o.value(QueueKey::outputExisted).toBool();
+    job.Reason = o.value(QueueKey::reason).toString();
+    job.Queued = TimeFrom(o.value(QueueKey::queued));
+    job.Started = TimeFrom(o.value(QueueKey::started));
+    job.Ended = TimeFrom(o.value(QueueKey::ended));
+    return ReadJobFigures(o, job);
+}
+
+} // namespace
+
 TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
@@ -217,64 +288,9 @@ TQueueRead ParseQueue(const QByteArray& bytes, const TProfileContext& context) {
     queue.KeepFileDates = root.value(QueueKey::keepDates).toBool();
     QSet<int> ids;
     for (const QJsonValue& value : root.value(QueueKey::jobs).toArray()) {
-        const QJsonObject o = value.toObject();
         TJob job;
-        job.Id = o.value(QueueKey::id).toInt(0);
-        job.Input = o.value(QueueKey::input).toString();
-        job.Output = o.value(QueueKey::output).toString();
-        const int n = o.value(QueueKey::settings).toInt(-1);
-        const auto status = JobStatusFromName(o.value(QueueKey::status).toString());
-        const auto choice = ChoiceFromName(o.value(QueueKey::choice).toString());
-        if (job.Id <= 0 || ids.contains(job.Id))
-            return Unusable(u"a job without an id of its own"_s);
-        if (job.Input.isEmpty() || job.Output.isEmpty() || !QFileInfo(job.Input).isAbsolute() ||
-            !QFileInfo(job.Output).isAbsolute())
-            return Unusable(u"job %1 has no whole input or output path"_s.arg(job.Id));
-        if (n < 0 || n >= settings.size() || !status || !choice)
-            return Unusable(u"job %1 is incomplete"_s.arg(job.Id));
-        ids.insert(job.Id);
-        job.Settings = settings.at(n);
-        job.Status = *status;
-        job.Choice = *choice;
-        job.OutputExistedBefore = o.value(QueueKey::outputExisted).toBool();
-        job.Reason = o.value(QueueKey::reason).toString();
-        job.Queued = TimeFrom(o.value(QueueKey::queued));
-        job.Started = TimeFrom(o.value(QueueKey::started));
-        job.Ended = TimeFrom(o.value(QueueKey::ended));
-        // A part: whole milliseconds, the end after the start.
-        const QJsonValue start = o.value(QueueKey::partStart);
-        const QJsonValue end = o.value(QueueKey::partEnd);
-        const auto milliseconds = [](const QJsonValue& v) -> std::optional<qint64> {
-            const double ms = v.toDouble(-1);
-            if (!v.isDouble() || ms < 0 || ms > 1e12 || ms != std::floor(ms))
-                return std::nullopt;
-            return qint64(ms);
-        };
-        if (!start.isUndefined()) {
-            const auto ms = milliseconds(start);
-            if (!ms)
-                return Unusable(u"job %1 has a part out of range"_s.arg(job.Id));
-            job.Part.StartMs = *ms;
-        }
-        if (!end.isUndefined()) {
-            job.Part.EndMs = milliseconds(end);
-            if (!job.Part.EndMs || *job.Part.EndMs <= job.Part.StartMs)
-                return Unusable(u"job %1 has a part out of range"_s.arg(job.Id));
-        }
-        if (const QJsonValue value = o.value(QueueKey::qualityValue); !value.isUndefined()) {
-            const double v = value.toDouble(-1);
-            if (!value.isDouble() || v < AnyQualityScale.Lowest || v > AnyQualityScale.Highest ||
-                v != std::floor(v))
-                return Unusable(u"job %1 has a quality value out of range"_s.arg(job.Id));
-            job.QualityValue = int(v);
-        }
-        if (const QJsonValue value = o.value(QueueKey::inputSize); !value.isUndefined()) {
-            const double size = value.toDouble(-1);
-            if (!value.isDouble() || size < 0 || size > 1e15 || size != std::floor(size))
-                return Unusable(u"job %1 has an input size out of range"_s.arg(job.Id));
-            job.InputSize = qint64(size);
-        }
-        job.InputModified = TimeFrom(o.value(QueueKey::inputModified));
+        if (const QString why = ReadJob(value.toObject(), settings, ids, job); !why.isEmpty())
+            return Unusable(why);
         queue.Jobs.append(job);
     }
     TQueueRead read;

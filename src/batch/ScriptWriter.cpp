@@ -125,6 +125,102 @@ TScriptRequest ScriptRequestFor(const TBatchEngineConfig& config, const QString&
     return request;
 }
 
+namespace {
+
+// What the script writer has for every file.
+struct TScriptContext {
+    const TScriptRequest& Request;
+    const TBuilderEnvironment& Environment;
+    const TAppStrings& Strings;
+    TBatchScript& Script;
+    QStringList& Joins; // the joins of the files in pieces
+    TScriptResult& Result;
+};
+
+// A quality target is searched now: the script encodes with the value found.
+void SearchNow(TJobPreparation& prepared, const TVideoFileInfo& info, const TScriptContext& c) {
+    TJob& job = prepared.Job;
+    const TQualityFound found =
+        SearchQualityNow(c.Request.FFmpeg, job, info, c.Environment, c.Strings);
+    job.QualityValue = found.Value;
+    if (!found.Text.isEmpty())
+        (found.Value ? c.Result.Notes : c.Result.Warnings)
+            .append(job.Input + QStringLiteral(": ") + found.Text);
+    prepared.Composed = ComposeJob(job, info, c.Environment, c.Strings);
+    prepared.SearchFirst = false;
+}
+
+// A long file in pieces, each a line of the job file, and its join for afterwards; false when
+// it is not split.
+bool WriteInPieces(const TJobPreparation& prepared, const TVideoFileInfo& info,
+                   const TScriptContext& c) {
+    const TJob& job = prepared.Job;
+    const int pieces = c.Script.ScriptKind() == TScriptKind::Parallel
+                           ? SplitPiecesFor(prepared, info, c.Request.SplitPieces, true)
+                           : 0;
+    if (pieces < 2 || UnsafeScriptPath(TScriptKind::Parallel, job.Output))
+        return false;
+    const std::optional<QList<qint64>> keys = KeyFramesOf(c.Request.FFmpeg, job.Input);
+    TJobPreparation split = prepared;
+    if (!keys || !PrepareSplit(split, info, pieces, *keys, job.Output + QStringLiteral(".pieces"),
+                               c.Environment, c.Strings, false))
+        return false;
+    const TSplitPlan& plan = *split.Split;
+    QMap<int, QStringList> runs; // by piece, the sound last
+    for (const TJobStep& step : split.Composed.Steps) {
+        if (step.Kind == TStepKind::EncodePiece)
+            runs[step.Piece().IsSound() ? 1 << 20 : step.Piece().Number].append(step.Arguments);
+        else if (step.Kind == TStepKind::JoinPieces)
+            c.Joins << JoinLine(c.Request.FFmpeg, plan, SplitListText(job, plan), step.Arguments);
+    }
+    for (const QStringList& lines : std::as_const(runs))
+        c.Script.RunsInFolder(lines, plan.Folder);
+    return true;
+}
+
+// One file's lines, prepared as a conversion prepares it. False when the script cannot go on
+// (a rejected value, a path unsafe in it); a file that cannot be converted is told and skipped.
+bool WriteJob(const TJob& queued, int fileNo, const TVideoFileInfo& info, const TScriptContext& c) {
+    // A copy cut starts at the key frame at or before its start, as a conversion's does.
+    const std::optional<qint64> key =
+        NeedsKeyFrameBefore(queued)
+            ? KeyFrameAtOrBefore(c.Request.FFmpeg, queued.Input, queued.Part.StartMs)
+            : std::nullopt;
+    TJobPreparation prepared = PrepareJob(queued, info, key, c.Environment, c.Strings);
+    const TJob& job = prepared.Job;
+    if (!prepared.Problem.isEmpty()) {
+        c.Result.Warnings.append(job.Input + QStringLiteral(": ") + prepared.Problem);
+        ++c.Result.Skipped;
+        return true;
+    }
+    for (const QString& warning : std::as_const(prepared.Warnings))
+        c.Result.Warnings.append(job.Input + QStringLiteral(": ") + warning);
+    if (prepared.SearchFirst)
+        SearchNow(prepared, info, c);
+    c.Result.Warnings.append(prepared.Composed.Warnings);
+    if (!prepared.Composed.Ok)
+        return false;
+    if (!WriteInPieces(prepared, info, c) &&
+        !WriteFile(c.Script, job, fileNo, prepared.Composed, c.Result.Warnings))
+        return false;
+    ++c.Result.Written;
+    return true;
+}
+
+// Run once every line of the job file has: a failed join is said, the others go on.
+bool WriteJoins(const QString& jobFile, const QStringList& joins, QStringList& warnings) {
+    QSaveFile file(JoinsFileFor(jobFile));
+    const QByteArray bytes = (QStringLiteral("#!/bin/sh\nfailed=0\n") + joins.join(u'\n') +
+                              QStringLiteral("\nexit $failed\n"))
+                                 .toUtf8();
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    warnings.append(file.fileName() + QStringLiteral(": ") + file.errorString());
+    return false;
+}
+
+} // namespace
+
 TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& request,
                                const TAppStrings& strings) {
     TScriptResult result;
@@ -159,91 +255,23 @@ TScriptResult WriteBatchScript(const QList<TJob>& jobs, const TScriptRequest& re
 
     TBatchScript script(request.Kind);
     script.Begin(request.FFmpeg);
-    QStringList joins; // the joins of the files in pieces
+    QStringList joins;
+    const TScriptContext context{request, environment, strings, script, joins, result};
     qsizetype analysed = 0;
     for (qsizetype i = 0; i < jobs.size(); ++i) {
-        TJob job = jobs.at(i);
-        if (job.Choice == TOutputChoice::Skipped) {
+        if (jobs.at(i).Choice == TOutputChoice::Skipped) {
             ++result.Skipped;
             continue;
         }
-        const TVideoFileInfo info = infos.value(analysed++);
-        // A copy cut starts at the key frame at or before its start, as a conversion's does.
-        const std::optional<qint64> key =
-            NeedsKeyFrameBefore(job)
-                ? KeyFrameAtOrBefore(request.FFmpeg, job.Input, job.Part.StartMs)
-                : std::nullopt;
-        TJobPreparation prepared = PrepareJob(job, info, key, environment, strings);
-        // A file that cannot be converted is told and left out; the others go on.
-        if (!prepared.Problem.isEmpty()) {
-            result.Warnings.append(job.Input + QStringLiteral(": ") + prepared.Problem);
-            ++result.Skipped;
-            continue;
-        }
-        for (const QString& warning : std::as_const(prepared.Warnings))
-            result.Warnings.append(job.Input + QStringLiteral(": ") + warning);
-        job = prepared.Job;
-        // A quality target is searched now: the script encodes with the value found.
-        if (prepared.SearchFirst) {
-            const TQualityFound found =
-                SearchQualityNow(request.FFmpeg, job, info, environment, strings);
-            job.QualityValue = found.Value;
-            if (!found.Text.isEmpty())
-                (found.Value ? result.Notes : result.Warnings)
-                    .append(job.Input + QStringLiteral(": ") + found.Text);
-            prepared.Job = job;
-            prepared.Composed = ComposeJob(job, info, environment, strings);
-            prepared.SearchFirst = false;
-        }
-        const TComposedJob& composed = prepared.Composed;
-        result.Warnings.append(composed.Warnings);
-        if (!composed.Ok)
+        if (!WriteJob(jobs.at(i), int(i) + 1, infos.value(analysed++), context))
             return result;
-        // A long file in pieces, each a line of the job file; its join for afterwards.
-        const int pieces = script.ScriptKind() == TScriptKind::Parallel
-                               ? SplitPiecesFor(prepared, info, request.SplitPieces, true)
-                               : 0;
-        if (pieces >= 2 && !UnsafeScriptPath(TScriptKind::Parallel, job.Output)) {
-            if (const std::optional<QList<qint64>> keys = KeyFramesOf(request.FFmpeg, job.Input)) {
-                TJobPreparation split = prepared;
-                if (PrepareSplit(split, info, pieces, *keys, job.Output + QStringLiteral(".pieces"),
-                                 environment, strings, false)) {
-                    const TSplitPlan& plan = *split.Split;
-                    QMap<int, QStringList> runs; // by piece, the sound last
-                    for (const TJobStep& step : split.Composed.Steps) {
-                        if (step.Kind == TStepKind::EncodePiece)
-                            runs[step.Piece().IsSound() ? 1 << 20 : step.Piece().Number].append(
-                                step.Arguments);
-                        else if (step.Kind == TStepKind::JoinPieces)
-                            joins << JoinLine(request.FFmpeg, plan, SplitListText(job, plan),
-                                              step.Arguments);
-                    }
-                    for (const QStringList& lines : std::as_const(runs))
-                        script.RunsInFolder(lines, plan.Folder);
-                    ++result.Written;
-                    continue;
-                }
-            }
-        }
-        if (!WriteFile(script, job, int(i) + 1, composed, result.Warnings))
-            return result;
-        ++result.Written;
     }
     script.End();
     QString error;
     result.Saved = script.Save(request.FileName, &error);
     if (!result.Saved)
         result.Warnings.append(request.FileName + QStringLiteral(": ") + error);
-    if (result.Saved && !joins.isEmpty()) {
-        // Run once every line of the job file has: a failed join is said, the others go on.
-        QSaveFile file(JoinsFileFor(request.FileName));
-        const QByteArray bytes = (QStringLiteral("#!/bin/sh\nfailed=0\n") + joins.join(u'\n') +
-                                  QStringLiteral("\nexit $failed\n"))
-                                     .toUtf8();
-        result.Saved =
-            file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-        if (!result.Saved)
-            result.Warnings.append(file.fileName() + QStringLiteral(": ") + file.errorString());
-    }
+    if (result.Saved && !joins.isEmpty())
+        result.Saved = WriteJoins(request.FileName, joins, result.Warnings);
     return result;
 }

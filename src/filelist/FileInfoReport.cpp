@@ -175,112 +175,156 @@ QString UnreadableReason(const TVideoFileInfo& info, const TAppStrings& strings)
     return strings.Main.NoStreamFound;
 }
 
-QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings) {
-    const auto& fi = strings.FileInfo;
-    QStringList lines;
-    const auto line = [&lines](const QString& label, const QString& value) {
-        lines.append(label + u' ' + value);
-    };
-    lines << FormatCatalogText(fi.Report_Info, ProductTitle()) << QString::fromUtf16(HomePageUrl);
-    lines << QString() << fi.Report_File + u' ' + info.FileName << QString();
-    if (const QString why = UnreadableReason(info, strings); !why.isEmpty())
-        lines << FormatCatalogText(fi.lblUnreadable, why) << QString();
-    lines << Separator << fi.Report_GeneralInfo << QString();
+namespace {
 
-    const TFileInfoGeneralView g = FileInfoGeneral(info);
-    lines.append(fi.lblFileSize + u' ' + GroupedNumber(info.FileSize) + QStringLiteral(" bytes (") +
-                 GetFileSizeString(info.FileSize) + u')');
-    if (info.FileSize <= MaxCrcFileSize) {
-        if (const auto crc = FileCrc32(info.FileName))
-            lines.append(QStringLiteral("CRC32: $%1").arg(*crc, 8, 16, QLatin1Char('0')).toUpper());
+// The report's lines, section by section.
+class TReportLines {
+public:
+    TReportLines(const TVideoFileInfo& info, const TAppStrings& strings)
+        : Info(info), Strings(strings), Fi(strings.FileInfo) {}
+
+    QString Text() {
+        Head();
+        General();
+        for (int i = 0; i < DescribedVideoStreams(Info); ++i)
+            Video(i);
+        for (int i = 0; i < DescribedAudioStreams(Info); ++i)
+            Audio(i);
+        DataAndSubtitles();
+        Loudness();
+        MediaInfo();
+        return Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     }
-    line(fi.lblDuration, g.Duration);
-    line(fi.lblOverallBitrate, g.OverallBitrate);
-    line(fi.lblFormat, g.Format);
-    line(fi.lblEncodedApplication, g.EncodedApplication);
-    line(fi.lblNumberOfDataStreams, g.NumberOfDataStreams);
-    line(fi.lblNumberOfVideoStreams, g.NumberOfVideoStreams);
-    line(fi.lblNumberOfAudioStreams, g.NumberOfAudioStreams);
 
-    const int videos = DescribedVideoStreams(info);
-    for (int i = 0; i < videos; ++i) {
-        const TFileInfoVideoView v = FileInfoVideo(info.VideoStreams[size_t(i)], strings);
-        lines << QString() << Separator
-              << (info.NumberOfVideoStreams < 2
-                      ? fi.Report_VideoStream
-                      : fi.Report_VideoStream + u' ' + QString::number(i + 1))
+private:
+    void Line(const QString& label, const QString& value) { Lines.append(label + u' ' + value); }
+
+    void Head() {
+        Lines << FormatCatalogText(Fi.Report_Info, ProductTitle())
+              << QString::fromUtf16(HomePageUrl);
+        Lines << QString() << Fi.Report_File + u' ' + Info.FileName << QString();
+        if (const QString why = UnreadableReason(Info, Strings); !why.isEmpty())
+            Lines << FormatCatalogText(Fi.lblUnreadable, why) << QString();
+        Lines << Separator << Fi.Report_GeneralInfo << QString();
+    }
+
+    void General() {
+        const TFileInfoGeneralView g = FileInfoGeneral(Info);
+        Lines.append(Fi.lblFileSize + u' ' + GroupedNumber(Info.FileSize) +
+                     QStringLiteral(" bytes (") + GetFileSizeString(Info.FileSize) + u')');
+        if (Info.FileSize <= MaxCrcFileSize) {
+            if (const auto crc = FileCrc32(Info.FileName))
+                Lines.append(
+                    QStringLiteral("CRC32: $%1").arg(*crc, 8, 16, QLatin1Char('0')).toUpper());
+        }
+        Line(Fi.lblDuration, g.Duration);
+        Line(Fi.lblOverallBitrate, g.OverallBitrate);
+        Line(Fi.lblFormat, g.Format);
+        Line(Fi.lblEncodedApplication, g.EncodedApplication);
+        Line(Fi.lblNumberOfDataStreams, g.NumberOfDataStreams);
+        Line(Fi.lblNumberOfVideoStreams, g.NumberOfVideoStreams);
+        Line(Fi.lblNumberOfAudioStreams, g.NumberOfAudioStreams);
+    }
+
+    void Video(int i) {
+        const TFileInfoVideoView v = FileInfoVideo(Info.VideoStreams[size_t(i)], Strings);
+        Lines << QString() << Separator
+              << (Info.NumberOfVideoStreams < 2
+                      ? Fi.Report_VideoStream
+                      : Fi.Report_VideoStream + u' ' + QString::number(i + 1))
               << QString();
-        line(fi.lblVideoCodec, v.CodecOnly);
-        line(fi.lblVideoProfile, v.Profile);
-        line(fi.lblVideoBitrate, v.Bitrate);
-        line(fi.lblResolution, v.Resolution);
-        line(fi.lblDisplayAspectRatio, v.DisplayAspect);
-        line(fi.lblFPS, v.FPS);
-        line(fi.lblScanType, v.ScanType);
-        line(fi.lblPixelFormat, v.PixelFormat);
-        line(fi.lblBitsPerPixel, v.BitsPerPixel);
-        line(fi.lblVideoFrames, v.Frames);
-        line(fi.lblVideoStreamSize, v.StreamSize);
-        line(fi.lblVideoEncodedLibrary, v.EncodedLibrary);
-        line(fi.lblVideoStreamIndex, v.StreamIndex);
+        Line(Fi.lblVideoCodec, v.CodecOnly);
+        Line(Fi.lblVideoProfile, v.Profile);
+        Line(Fi.lblVideoBitrate, v.Bitrate);
+        Line(Fi.lblResolution, v.Resolution);
+        Line(Fi.lblDisplayAspectRatio, v.DisplayAspect);
+        Line(Fi.lblFPS, v.FPS);
+        Line(Fi.lblScanType, v.ScanType);
+        Line(Fi.lblPixelFormat, v.PixelFormat);
+        Line(Fi.lblBitsPerPixel, v.BitsPerPixel);
+        Line(Fi.lblVideoFrames, v.Frames);
+        Line(Fi.lblVideoStreamSize, v.StreamSize);
+        Line(Fi.lblVideoEncodedLibrary, v.EncodedLibrary);
+        Line(Fi.lblVideoStreamIndex, v.StreamIndex);
     }
-    const int audios = DescribedAudioStreams(info);
-    for (int i = 0; i < audios; ++i) {
-        const TFileInfoAudioView a = FileInfoAudio(info.AudioStreams[size_t(i)]);
-        lines << QString() << Separator << fi.Report_AudioStream + u' ' + QString::number(i + 1);
-        line(fi.lblAudioCodec, a.CodecOnly);
-        line(fi.lblAudioProfile, a.Profile);
-        line(fi.lblAudioBitrate, a.Bitrate);
-        line(fi.lblChannels, a.Channels);
-        line(fi.lblSamplingRate, a.SamplingRate);
-        line(fi.lblBitsPerSample, a.BitsPerSample);
-        line(fi.lblAudioFrames, a.Samples);
-        line(fi.lblVideoDelay, a.VideoDelay);
-        line(fi.lblAudioLanguage, a.Language);
-        line(fi.lblAudioStreamSize, a.StreamSize);
-        line(fi.lblAudioEncodedLibrary, a.EncodedLibrary);
-        line(fi.lblAudioStreamIndex, a.StreamIndex);
+
+    void Audio(int i) {
+        const TFileInfoAudioView a = FileInfoAudio(Info.AudioStreams[size_t(i)]);
+        Lines << QString() << Separator << Fi.Report_AudioStream + u' ' + QString::number(i + 1);
+        Line(Fi.lblAudioCodec, a.CodecOnly);
+        Line(Fi.lblAudioProfile, a.Profile);
+        Line(Fi.lblAudioBitrate, a.Bitrate);
+        Line(Fi.lblChannels, a.Channels);
+        Line(Fi.lblSamplingRate, a.SamplingRate);
+        Line(Fi.lblBitsPerSample, a.BitsPerSample);
+        Line(Fi.lblAudioFrames, a.Samples);
+        Line(Fi.lblVideoDelay, a.VideoDelay);
+        Line(Fi.lblAudioLanguage, a.Language);
+        Line(Fi.lblAudioStreamSize, a.StreamSize);
+        Line(Fi.lblAudioEncodedLibrary, a.EncodedLibrary);
+        Line(Fi.lblAudioStreamIndex, a.StreamIndex);
     }
-    const QList<TDataStreamRow> rows = DataStreamRows(info);
-    if (!rows.isEmpty()) {
-        lines << QString() << Separator << fi.Report_DataStreams + QStringLiteral("   (FFmpeg)");
-        for (qsizetype n = 0; n < rows.size(); ++n)
-            lines.append(QStringLiteral("  %1: %2 - %3")
-                             .arg(n + 1, 2)
-                             .arg(rows.at(n).Stream, rows.at(n).Details));
-    }
-    // Files a conversion takes as subtitle tracks.
-    if (!info.SubtitleFiles.isEmpty()) {
-        lines << QString() << Separator << fi.Report_SubtitleFiles;
-        for (const TSubtitleFileInfo& file : info.SubtitleFiles) {
+
+    void DataAndSubtitles() {
+        const QList<TDataStreamRow> rows = DataStreamRows(Info);
+        if (!rows.isEmpty()) {
+            Lines << QString() << Separator
+                  << Fi.Report_DataStreams + QStringLiteral("   (FFmpeg)");
+            for (qsizetype n = 0; n < rows.size(); ++n)
+                Lines.append(QStringLiteral("  %1: %2 - %3")
+                                 .arg(n + 1, 2)
+                                 .arg(rows.at(n).Stream, rows.at(n).Details));
+        }
+        // Files a conversion takes as subtitle tracks.
+        if (Info.SubtitleFiles.isEmpty())
+            return;
+        Lines << QString() << Separator << Fi.Report_SubtitleFiles;
+        for (const TSubtitleFileInfo& file : Info.SubtitleFiles) {
             QStringList notes;
             if (!file.Language.isEmpty())
                 notes << file.Language;
             if (!file.Charset.isEmpty())
                 notes << file.Charset;
-            lines.append(u"  "_s + QFileInfo(file.Path).fileName() +
+            Lines.append(u"  "_s + QFileInfo(file.Path).fileName() +
                          (notes.isEmpty() ? QString() : u" ("_s + notes.join(u", "_s) + u')'));
         }
     }
-    if (const std::optional<TLoudnessFound>& loudness = info.Loudness) {
-        lines << QString() << Separator << fi.Report_Loudness << QString();
-        line(fi.lblAudioStreamIndex, QString::number(loudness->AudioStream));
-        lines.append(FormatCatalogText(strings.Main.LoudnessMeasured,
+
+    void Loudness() {
+        const std::optional<TLoudnessFound>& loudness = Info.Loudness;
+        if (!loudness)
+            return;
+        Lines << QString() << Separator << Fi.Report_Loudness << QString();
+        Line(Fi.lblAudioStreamIndex, QString::number(loudness->AudioStream));
+        Lines.append(FormatCatalogText(Strings.Main.LoudnessMeasured,
                                        std::isfinite(loudness->Integrated)
                                            ? QString::number(loudness->Integrated, 'f', 1)
                                            : u"-inf"_s,
                                        QString::number(loudness->TruePeak, 'f', 1)));
     }
-    if (info.MediaInfoFailure != TMediaInfoFailure::None) {
-        lines << QString() << Separator << QStringLiteral("MediaInfo") << QString()
-              << MediaInfoFailureText(info, fi);
-    } else if (!info.MediaInfoFull.isEmpty()) {
-        lines << QString() << Separator << QStringLiteral("MediaInfo") << QString();
-        QString report = info.MediaInfoFull;
-        report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines << report.split(u'\n');
+
+    void MediaInfo() {
+        if (Info.MediaInfoFailure != TMediaInfoFailure::None) {
+            Lines << QString() << Separator << QStringLiteral("MediaInfo") << QString()
+                  << MediaInfoFailureText(Info, Fi);
+        } else if (!Info.MediaInfoFull.isEmpty()) {
+            Lines << QString() << Separator << QStringLiteral("MediaInfo") << QString();
+            QString report = Info.MediaInfoFull;
+            report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            Lines << report.split(u'\n');
+        }
     }
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+
+    const TVideoFileInfo& Info;
+    const TAppStrings& Strings;
+    const TFileInfoModuleStrings& Fi;
+    QStringList Lines;
+};
+
+} // namespace
+
+QString GetInfoAsText(const TVideoFileInfo& info, const TAppStrings& strings) {
+    return TReportLines(info, strings).Text();
 }
 
 namespace {

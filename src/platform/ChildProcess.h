@@ -52,6 +52,9 @@ public:
 
 private:
     void CloseFds();
+    // After the fork: the child's pipes kept, or the reason it did not start (the fork's, or
+    // the exec's as the child wrote it to `statusFd`).
+    bool Started(int pid, int forkErrno, int outFd, int inFd, int statusFd, int* errorCode);
 
     pid_t ChildPid = -1;
     bool Reaped = false;

@@ -17,6 +17,21 @@ namespace Platform {
 
 namespace {
 
+// The program and its arguments as exec takes them, made before the fork.
+struct TExecArguments {
+    TExecArguments(const QString& program, const QStringList& arguments) {
+        Storage.reserve(size_t(arguments.size()) + 1);
+        Storage.push_back(QFile::encodeName(program));
+        for (const QString& arg : arguments)
+            Storage.push_back(QFile::encodeName(arg));
+        for (QByteArray& bytes : Storage)
+            Argv.push_back(bytes.data());
+        Argv.push_back(nullptr);
+    }
+    std::vector<QByteArray> Storage;
+    std::vector<char*> Argv;
+};
+
 void CloseFd(int& fd) {
     if (fd >= 0)
         ::close(fd);
@@ -59,15 +74,8 @@ bool TChildProcess::Start(const QString& program, const QStringList& arguments,
                           const QString& workDir, int* errorCode) {
     IgnoreSigPipe();
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
-    std::vector<QByteArray> storage;
-    storage.reserve(size_t(arguments.size()) + 1);
-    storage.push_back(QFile::encodeName(program));
-    for (const QString& arg : arguments)
-        storage.push_back(QFile::encodeName(arg));
-    std::vector<char*> argv;
-    for (QByteArray& bytes : storage)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
+    TExecArguments exec(program, arguments);
+    char* const* argv = exec.Argv.data();
     const QByteArray dir = QFile::encodeName(workDir);
     const pid_t parent = ::getpid();
 
@@ -102,7 +110,7 @@ bool TChildProcess::Start(const QString& program, const QStringList& arguments,
         else if (!dir.isEmpty() && ::chdir(dir.constData()) != 0)
             err = errno;
         if (err == 0) {
-            ::execv(argv[0], argv.data());
+            ::execv(argv[0], argv);
             err = errno;
         }
         [[maybe_unused]] ssize_t w = ::write(status[1], &err, sizeof err);
@@ -112,32 +120,39 @@ bool TChildProcess::Start(const QString& program, const QStringList& arguments,
     CloseFd(out[1]);
     CloseFd(in[0]);
     CloseFd(status[1]);
+    return Started(pid < 0 ? -1 : pid, forkErrno, out[0], in[1], status[0], errorCode);
+}
+
+bool TChildProcess::Started(int pid, int forkErrno, int outFd, int inFd, int statusFd,
+                            int* errorCode) {
     if (pid < 0) {
         *errorCode = forkErrno;
-        CloseFd(out[0]);
-        CloseFd(in[1]);
-        CloseFd(status[0]);
+        CloseFd(outFd);
+        CloseFd(inFd);
+        CloseFd(statusFd);
         return false;
     }
+    // The child writes its errno here when it could not run the program; the pipe closes on
+    // exec otherwise.
     int childErr = 0;
     ssize_t got;
     do
-        got = ::read(status[0], &childErr, sizeof childErr);
+        got = ::read(statusFd, &childErr, sizeof childErr);
     while (got < 0 && errno == EINTR);
-    CloseFd(status[0]);
+    CloseFd(statusFd);
     ChildPid = pid;
     Reaped = false;
     if (got == ssize_t(sizeof childErr)) {
         int code = 0;
         WaitForExit(5000, &code);
         *errorCode = childErr;
-        CloseFd(out[0]);
-        CloseFd(in[1]);
+        CloseFd(outFd);
+        CloseFd(inFd);
         ChildPid = -1;
         return false;
     }
-    OutputFd = out[0];
-    InputFd = in[1];
+    OutputFd = outFd;
+    InputFd = inFd;
     if (InputFd >= 0)
         ::fcntl(InputFd, F_SETFL, ::fcntl(InputFd, F_GETFL) | O_NONBLOCK);
     return true;

@@ -188,24 +188,12 @@ QStringList AfterConversionItems(const TAppStrings& strings) {
             strings.Main.cbAfterConversion_CloseWindows};
 }
 
-TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
-    TEncoderControlStates states;
-    TVideoControlStates& v = states.Video;
-    TAudioControlStates& au = states.Audio;
-    TAdvancedControlStates& ad = states.Advanced;
-    const bool mpgCustom = s.Mpg.VideoFormat == 2;
-    const int audioCodec = s.Audio.AudioCodec;
+namespace {
 
+void SetAudioStates(const TEncoderSettings& s, TAudioControlStates& au) {
+    const int audioCodec = s.Audio.AudioCodec;
     const bool audio = AudioControlsEnabled(s);
-    au.cbAudioCodec = au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = audio;
-    ad.cbAudioTrackNo = ad.cbInterlacing = audio;
-    // Every sound track, or the one chosen; the sound-only formats hold one.
-    ad.chAllAudioTracks = audio && !s.IsSoundOnly();
-    // AVI and MPG hold no subtitle tracks; subtitles drawn into the picture are not kept too.
-    ad.chKeepSubtitles = s.IsModern() && !s.BurnSubtitles;
-    ad.chBurnSubtitles = PictureFiltersEnabled(s);
-    if (KeepsAllAudioTracks(s))
-        ad.cbAudioTrackNo = false;
+    au.cbAudioCodec = audio;
     au.cbAudioBitrate = audio && audioCodec != acPcm && audioCodec != acCopy;
     au.cbAudioSampling = au.cbAudioChannels = audio && audioCodec != acCopy;
     // The volume is a filter, which a copied sound does not pass through.
@@ -216,7 +204,7 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
         au.cbAudioBitrate = au.cbAudioSampling = au.cbAudioChannels = encoded;
         au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = encoded;
     }
-    au.chAudioDontCopy = !(s.IsMpg() && !mpgCustom);
+    au.chAudioDontCopy = !(s.IsMpg() && s.Mpg.VideoFormat != 2);
     if (s.IsSoundOnly()) {
         // The sound is the output: it is encoded with the panel's settings, or copied as it is.
         const bool encoded = !s.SoundOnly.CopyAudio;
@@ -224,8 +212,26 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
         au.cbAudioSampling = au.cbAudioChannels = encoded;
         au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = encoded;
         au.chAudioDontCopy = false;
-        ad.cbInterlacing = false; // no picture to deinterlace
     }
+    au.cbModernAudioCodec = !s.Audio.DoNotCopyAudio;
+    // Even loudness for an encoded sound; it takes the place of the volume's fixed factor.
+    au.cbLoudness = SoundIsEncoded(s);
+    if (au.cbLoudness && s.Loudness != TLoudnessTarget::Off)
+        au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = false;
+    au.AudioCodecShown = !s.IsModern() && !s.IsSoundOnly();
+    au.ModernAudioCodecShown = s.IsModern();
+    au.SoundOnlyCodecShown = s.IsSoundOnly();
+}
+
+void SetAdvancedStates(const TEncoderSettings& s, TAdvancedControlStates& ad) {
+    const bool audio = AudioControlsEnabled(s);
+    ad.cbAudioTrackNo = audio && !KeepsAllAudioTracks(s);
+    ad.cbInterlacing = audio && !s.IsSoundOnly(); // a sound alone has no picture to deinterlace
+    // Every sound track, or the one chosen; the sound-only formats hold one.
+    ad.chAllAudioTracks = audio && !s.IsSoundOnly();
+    // AVI and MPG hold no subtitle tracks; subtitles drawn into the picture are not kept too.
+    ad.chKeepSubtitles = s.IsModern() && !s.BurnSubtitles;
+    ad.chBurnSubtitles = PictureFiltersEnabled(s);
 
     const bool tag = VideoTagEnabled(s);
     ad.chVideoFourcc = tag;
@@ -243,7 +249,9 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     ad.tbBrightness = ad.lblBrightnessValue = filters && a.Brightness;
     ad.tbSaturation = ad.lblSaturationValue = filters && a.Saturation;
     ad.cbRotate = filters && a.Rotate;
+}
 
+void SetVideoStates(const TEncoderSettings& s, TVideoControlStates& v) {
     const bool aviVideo = !s.Avi.DoNotCopyVideo;
     const int videoCodec = s.Avi.VideoCodec;
     v.cbAviVideoCodec = v.cbAviVideoThreads = v.chAviVideo2Pass = aviVideo;
@@ -251,6 +259,7 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
     v.cbAviVideoFPS = v.cbAviVideoAspect = aviVideo && videoCodec != vcCopy;
 
     const bool mpgVideo = !s.Mpg.DoNotCopyVideo;
+    const bool mpgCustom = s.Mpg.VideoFormat == 2;
     v.cbMpgVideo = v.lblMpgInfo = v.chMpgVideo2Pass = mpgVideo;
     v.cbMpgVideoBitrate = v.cbMpgVideoFPS = v.cbMpegVersion = mpgVideo && mpgCustom;
 
@@ -262,21 +271,21 @@ TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
         v.cbModernVideoFPS = v.cbModernVideoAspect = v.cbModernQualityTarget = encodes;
     v.chModernVideo2Pass = ModernTwoPassPossible(m);
     v.chModernCopy = ContainerTakesVideo(s.OutputFormat, mvCopy) || !s.IsModern();
-    au.cbModernAudioCodec = !s.Audio.DoNotCopyAudio;
-
-    // Even loudness for an encoded sound; it takes the place of the volume's fixed factor.
-    au.cbLoudness = SoundIsEncoded(s);
-    if (au.cbLoudness && s.Loudness != TLoudnessTarget::Off)
-        au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = false;
 
     v.AviVideoThreadsShown = s.Avi.VideoCodec == vcH264;
-    const bool target = s.Modern.ConstantQuality && s.Modern.TargetQuality;
-    v.ModernQualityShown = s.Modern.ConstantQuality && !target;
-    v.ModernVideoBitrateShown = !s.Modern.ConstantQuality;
+    const bool target = m.ConstantQuality && m.TargetQuality;
+    v.ModernQualityShown = m.ConstantQuality && !target;
+    v.ModernVideoBitrateShown = !m.ConstantQuality;
     v.ModernQualityTargetShown = target;
-    au.AudioCodecShown = !s.IsModern() && !s.IsSoundOnly();
-    au.ModernAudioCodecShown = s.IsModern();
-    au.SoundOnlyCodecShown = s.IsSoundOnly();
+}
+
+} // namespace
+
+TEncoderControlStates EncoderControlStates(const TEncoderSettings& s) {
+    TEncoderControlStates states;
+    SetVideoStates(s, states.Video);
+    SetAudioStates(s, states.Audio);
+    SetAdvancedStates(s, states.Advanced);
     return states;
 }
 

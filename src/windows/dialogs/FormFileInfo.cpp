@@ -65,18 +65,31 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
     setObjectName(u"FormFileInfo"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(4);
-    const auto pair = [this](QGridLayout* grid, int row, const char* name) -> QLabel* {
-        auto* desc = NewLabel(this, (QByteArray(name) + "Desc").constData());
-        auto* value = NewLabel(this, name);
-        value->setTextFormat(Qt::PlainText);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(desc, row, 0);
-        grid->addWidget(value, row, 1);
-        AllValues.append(value);
-        Descriptions.insert(QLatin1StringView(name), desc);
-        return value;
-    };
+    AddFileNames(layout);
+    AddGeneralGroup(layout);
+    AddStreamGroups(layout);
+    AddDataStreamsAndButtons(layout);
+    resize(693, 612);
+    setMinimumSize(693, 612);
+    setMaximumWidth(693 + 300);
+    SetLang(strings);
+    ClearAll();
+}
 
+QLabel* TFormFileInfo::AddPair(QGridLayout* grid, int row, const char* name) {
+    auto* desc = NewLabel(this, (QByteArray(name) + "Desc").constData());
+    auto* value = NewLabel(this, name);
+    value->setTextFormat(Qt::PlainText);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(desc, row, 0);
+    grid->addWidget(value, row, 1);
+    AllValues.append(value);
+    Descriptions.insert(QLatin1StringView(name), desc);
+    return value;
+}
+
+// The file's name and folder, and the reason a file nothing could read is shown without more.
+void TFormFileInfo::AddFileNames(QVBoxLayout* layout) {
     auto* top = new QGridLayout;
     lblFileName = NewLabel(this, "lblFileName");
     lblDirectory = NewLabel(this, "lblDirectory");
@@ -103,7 +116,9 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
     lblUnreadable->setFont(bold);
     lblUnreadable->hide();
     layout->addWidget(lblUnreadable);
+}
 
+void TFormFileInfo::AddGeneralGroup(QVBoxLayout* layout) {
     auto* general = pnGeneralInfo = Named(new QGroupBox(this), "pnGeneralInfo");
     auto* generalGrid = new QGridLayout(general);
     generalGrid->setContentsMargins(8, 4, 8, 4);
@@ -119,10 +134,12 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
                                 &lblNumberOfAudioStreams};
     static_assert(std::size(generalValues) == std::size(GeneralRows));
     for (size_t i = 0; i < std::size(GeneralRows); ++i)
-        *generalValues[i] = pair(generalGrid, int(i), GeneralRows[i].first);
+        *generalValues[i] = AddPair(generalGrid, int(i), GeneralRows[i].first);
     generalGrid->setColumnStretch(1, 1);
     layout->addWidget(general);
+}
 
+void TFormFileInfo::AddStreamGroups(QVBoxLayout* layout) {
     auto* streams = new QHBoxLayout;
     const auto streamBox = [&](const char* name, QGroupBox*& box, QComboBox*& chooser,
                                const auto& rows, auto& values) {
@@ -135,7 +152,7 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
         grid->addWidget(chooser, 0, 1);
         int r = 1;
         for (size_t i = 0; i < std::size(rows); ++i)
-            values[i] = pair(grid, r++, rows[i]);
+            values[i] = AddPair(grid, r++, rows[i]);
         grid->setColumnStretch(1, 1);
         grid->setRowStretch(r, 1);
         streams->addWidget(box);
@@ -144,7 +161,9 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
     streamBox("pnVideoStream", pnVideoStream, cbVideoStreamNo, VideoRows, VideoValues);
     streamBox("pnAudioStream", pnAudioStream, cbAudioStreamNo, AudioRows, AudioValues);
     layout->addLayout(streams);
+}
 
+void TFormFileInfo::AddDataStreamsAndButtons(QVBoxLayout* layout) {
     lblDataStreams = NewLabel(this, "lblDataStreams");
     layout->addWidget(lblDataStreams);
     ng = Named(new QTableWidget(0, 2, this), "ng");
@@ -171,12 +190,6 @@ TFormFileInfo::TFormFileInfo(const TAppStrings& strings, TAnalysisCache& cache,
     });
     connect(btnSave, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Save(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::hide);
-
-    resize(693, 612);
-    setMinimumSize(693, 612);
-    setMaximumWidth(693 + 300);
-    SetLang(strings);
-    ClearAll();
 }
 
 void TFormFileInfo::ClearAll() {

@@ -8,10 +8,12 @@
 #include <array>
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QVBoxLayout;
 class TAnalysisCache;
 class TBackground;
 struct TAppStrings;
@@ -37,6 +39,12 @@ public:
     const QString& FilePath() const { return Path; }
 
 private:
+    // The window's parts, top to bottom; a value's label with its description in a grid's row.
+    void AddFileNames(QVBoxLayout* layout);
+    void AddGeneralGroup(QVBoxLayout* layout);
+    void AddStreamGroups(QVBoxLayout* layout);
+    void AddDataStreamsAndButtons(QVBoxLayout* layout);
+    QLabel* AddPair(QGridLayout* grid, int row, const char* name);
     void StreamChosen();
     void Save();
 

@@ -24,6 +24,24 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
       Host(std::move(host)) {
     setObjectName(QStringLiteral("FormOptions"));
     auto* layout = new QVBoxLayout(this);
+    AddFileListGroup(layout);
+    AddChoiceRows(layout);
+    AddButtons(layout);
+    ConnectControls();
+
+    // The key that opens the window closes it as well; so does Esc.
+    auto* actClose = Named(new QAction(this), "actClose");
+    actClose->setShortcut(closeKey);
+    connect(actClose, &QAction::triggered, this, &QDialog::hide);
+    addAction(actClose);
+
+    SetLang(strings);
+    setFixedSize(sizeHint().expandedTo(QSize(518, 371)));
+    InitCbLanguage();
+    InitControls();
+}
+
+void TFormOptions::AddFileListGroup(QVBoxLayout* layout) {
     auto* list = pnFileList = Named(new QGroupBox(this), "pnFileList");
     auto* grid = new QGridLayout(list);
     cbFileListFont = Named(new QFontComboBox(list), "cbFileListFont");
@@ -58,7 +76,10 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
     grid->addWidget(cbFileListFileAnalysis, row, 1);
     grid->setColumnStretch(2, 1);
     layout->addWidget(list);
+}
 
+// The language, the default video codec, the files at once and the split.
+void TFormOptions::AddChoiceRows(QVBoxLayout* layout) {
     auto* language = gbLanguage = Named(new QGroupBox(this), "gbLanguage");
     cbLanguage = NewCombo(language, "cbLanguage");
     (new QVBoxLayout(language))->addWidget(cbLanguage);
@@ -92,7 +113,9 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
     splitRow->addWidget(lblSplitFiles);
     splitRow->addWidget(cbSplitFiles, 1);
     layout->addLayout(splitRow);
+}
 
+void TFormOptions::AddButtons(QVBoxLayout* layout) {
     auto* pnBottom = Named(new QWidget(this), "pnBottom");
     auto* bottom = new QHBoxLayout(pnBottom);
     bottom->setContentsMargins(0, 0, 0, 0);
@@ -103,7 +126,9 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
     bottom->addStretch(1);
     bottom->addWidget(ok);
     layout->addWidget(pnBottom);
+}
 
+void TFormOptions::ConnectControls() {
     const auto onCheck = [this](QCheckBox* box, bool TProgramSettings::*field) {
         connect(box, &QCheckBox::toggled, this,
                 [this, field](bool on) { Change([&](TProgramSettings& s) { s.*field = on; }); });
@@ -141,20 +166,9 @@ TFormOptions::TFormOptions(const TAppStrings& strings, TOptionsHost host,
         if (!UpdatingControls)
             Guarded(this, [this] { Host.SwitchLanguage(cbLanguage->currentText()); });
     });
-    connect(shortcut, &QPushButton::clicked, this,
+    connect(btnCreateShortcutOnDesktop, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { Host.CreateShortcut(); }); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::hide);
-
-    // The key that opens the window closes it as well; so does Esc.
-    auto* actClose = Named(new QAction(this), "actClose");
-    actClose->setShortcut(closeKey);
-    connect(actClose, &QAction::triggered, this, &QDialog::hide);
-    addAction(actClose);
-
-    SetLang(strings);
-    setFixedSize(sizeHint().expandedTo(QSize(518, 371)));
-    InitCbLanguage();
-    InitControls();
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::hide);
 }
 
 void TFormOptions::Change(const std::function<void(TProgramSettings&)>& change) {

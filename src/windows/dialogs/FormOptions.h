@@ -12,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QVBoxLayout;
 class TLangIniList;
 struct TAppStrings;
 
@@ -42,6 +43,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The window's parts, top to bottom, and what their controls change.
+    void AddFileListGroup(QVBoxLayout* layout);
+    void AddChoiceRows(QVBoxLayout* layout);
+    void AddButtons(QVBoxLayout* layout);
+    void ConnectControls();
     // Runs a change against the current settings, unless the window is filling its controls.
     void Change(const std::function<void(TProgramSettings&)>& change);
 

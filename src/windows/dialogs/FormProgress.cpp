@@ -26,6 +26,21 @@ TFormProgress::TFormProgress(const TAppStrings& strings, const TFontParams& font
       Strings(&strings) {
     setObjectName(QStringLiteral("FormProgress"));
     auto* layout = new QVBoxLayout(this);
+    AddTop(layout);
+    AddJobsAndOutput(layout, font);
+    AddBottom(layout);
+    OutputTimer = new QTimer(this);
+    OutputTimer->setSingleShot(true);
+    OutputTimer->setInterval(150);
+    connect(OutputTimer, &QTimer::timeout, this, &TFormProgress::FlushEncoderOutput);
+
+    resize(774, 383);
+    setMinimumSize(600, 300);
+    SetLang(strings);
+}
+
+// The encoder output's caption and the two choices beside it.
+void TFormProgress::AddTop(QVBoxLayout* layout) {
     auto* pnTop = Named(new QWidget(this), "pnTop");
     auto* top = new QHBoxLayout(pnTop);
     top->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +53,9 @@ TFormProgress::TFormProgress(const TAppStrings& strings, const TFontParams& font
     top->addWidget(chHideEncoderOutput);
     top->addWidget(chCloseAfterConversion);
     layout->addWidget(pnTop);
+}
 
+void TFormProgress::AddJobsAndOutput(QVBoxLayout* layout, const TFontParams& font) {
     // The files under way when several are converted at once; choosing one shows it below.
     lvJobs = Named(new QTreeWidget(this), "lvJobs");
     lvJobs->setColumnCount(3);
@@ -71,7 +88,10 @@ TFormProgress::TFormProgress(const TAppStrings& strings, const TFontParams& font
     me->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { background: rgb(53, 53, 53); color: rgb(218, 215, 205); }"));
     layout->addWidget(me, 1);
+}
 
+// The file under way, its progress, and the batch's controls.
+void TFormProgress::AddBottom(QVBoxLayout* layout) {
     auto* pnBottom = Named(new QWidget(this), "pnBottom");
     pnBottom->setFixedHeight(128);
     auto* grid = new QGridLayout(pnBottom);
@@ -119,14 +139,6 @@ TFormProgress::TFormProgress(const TAppStrings& strings, const TFontParams& font
     connect(btnAddFiles, &QPushButton::clicked, this, &TFormProgress::AddFilesClicked);
     connect(chHideEncoderOutput, &QCheckBox::toggled, this,
             &TFormProgress::EncoderOutputHiddenChanged);
-    OutputTimer = new QTimer(this);
-    OutputTimer->setSingleShot(true);
-    OutputTimer->setInterval(150);
-    connect(OutputTimer, &QTimer::timeout, this, &TFormProgress::FlushEncoderOutput);
-
-    resize(774, 383);
-    setMinimumSize(600, 300);
-    SetLang(strings);
 }
 
 void TFormProgress::actAbortExecute() {

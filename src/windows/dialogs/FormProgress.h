@@ -10,6 +10,7 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
+class QVBoxLayout;
 struct TAppStrings;
 struct TFontParams;
 struct TProgramSettings;
@@ -87,6 +88,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window's parts, top to bottom.
+    void AddTop(QVBoxLayout* layout);
+    void AddJobsAndOutput(QVBoxLayout* layout, const TFontParams& font);
+    void AddBottom(QVBoxLayout* layout);
     void actAbortExecute();
 
     const TAppStrings* Strings;

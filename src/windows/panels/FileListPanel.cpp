@@ -46,6 +46,22 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
     Proxy->setSourceModel(ListModel);
     Proxy->setSortRole(TFileListModel::SortRole);
     Proxy->setDynamicSortFilter(false);
+    MakeGrid();
+    Footer = new TFooterBar(ng, this);
+    layout->addWidget(ng, 1);
+    layout->addWidget(Footer);
+
+    ConnectGrid();
+
+    // The file type icons need the desktop's type database, which takes a good part of a second
+    // to load the first time: load it now, off the window's thread, not when the first rows show.
+    Workers->start([] {
+        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.flv"), QMimeDatabase::MatchExtension);
+    });
+}
+
+// The list's table: its columns at their default widths, sorting, menus.
+void TFileListPanel::MakeGrid() {
     ng = new QTableView(this);
     ng->setObjectName(QStringLiteral("ng"));
     ng->setModel(Proxy);
@@ -75,10 +91,10 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
                 if (size > 0 && column >= 0 && column < ListColumnCount)
                     Widths[size_t(column)] = size;
             });
-    Footer = new TFooterBar(ng, this);
-    layout->addWidget(ng, 1);
-    layout->addWidget(Footer);
+}
 
+// What the list's changes, selection, clicks and header tell the window.
+void TFileListPanel::ConnectGrid() {
     connect(ListModel, &TFileListModel::ChecksChanged, this, &TFileListPanel::ListChanged);
     connect(ListModel, &TFileListModel::PartChanged, this, &TFileListPanel::ListChanged);
     connect(ListModel, &QAbstractItemModel::rowsInserted, this, &TFileListPanel::ListChanged);
@@ -97,12 +113,6 @@ TFileListPanel::TFileListPanel(const TAppStrings& strings, TAnalysisCache& cache
                 Q_EMIT HeaderMenuRequested(ng->horizontalHeader()->mapToGlobal(at));
             });
     connect(this, &TFileListPanel::ListChanged, this, &TFileListPanel::CalcFooter);
-
-    // The file type icons need the desktop's type database, which takes a good part of a second
-    // to load the first time: load it now, off the window's thread, not when the first rows show.
-    Workers->start([] {
-        QMimeDatabase().mimeTypeForFile(QStringLiteral("x.flv"), QMimeDatabase::MatchExtension);
-    });
 }
 
 TFileListPanel::~TFileListPanel() {

@@ -82,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void MakeGrid();
+    void ConnectGrid();
     QString Estimate;
     // Makes the rows of an add off the window's thread; they go in after the adds before it.
     void PrepareAdd(std::function<std::vector<TFileListRow>()> make);
