@@ -251,6 +251,10 @@ const TListOption InterlacingOption = {
     .Default = 0,
     .Get = [](const TEncoderSettings& s) { return s.Advanced.Interlacing; },
     .Set = [](TEncoderSettings& s, int v) { s.Advanced.Interlacing = v; },
+    // A sound alone has no picture to deinterlace.
+    .Control = u"cbInterlacing",
+    .Enabled =
+        [](const TEncoderSettings& s) { return AudioControlsEnabled(s) && !s.IsSoundOnly(); },
 };
 
 const TListOption LoudnessOption = {
@@ -265,6 +269,9 @@ const TListOption LoudnessOption = {
     .Values = LoudnessValues,
     .Get = [](const TEncoderSettings& s) { return int(s.Loudness); },
     .Set = [](TEncoderSettings& s, int v) { s.Loudness = TLoudnessTarget(v); },
+    // For an encoded sound; a copied one keeps its own loudness.
+    .Control = u"cbLoudness",
+    .Enabled = SoundIsEncoded,
 };
 
 const TListOption AudioTracksOption = {
@@ -381,6 +388,16 @@ std::span<const TListOption* const> ProfileTailOptions() {
                                                  &BurnSubtitlesOption, &SubtitlesOption,
                                                  &QualityTargetOption};
     return options;
+}
+
+const TListOption* OptionOfControl(QStringView control) {
+    static const TListOption* const options[] = {
+        &FormatOption,        &InterlacingOption, &LoudnessOption,     &AudioTracksOption,
+        &BurnSubtitlesOption, &SubtitlesOption,   &QualityTargetOption};
+    for (const TListOption* option : options)
+        if (!option->Control.isEmpty() && option->Control == control)
+            return option;
+    return nullptr;
 }
 
 std::span<const TListOption* const> CliSettingsOptions() {

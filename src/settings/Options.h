@@ -65,6 +65,11 @@ struct TListOption {
     // Which texts the command line takes besides the listed words.
     bool (*AcceptsText)(const QString&, const TAppStrings&) = nullptr;
     QStringView CliFreeText = {}; // how the help names the free text ("an SSIM score ...")
+
+    // Its list in the window: the combo box's name (its label is "lbl" and the rest of it, as
+    // the catalogue names them), and when it is in force; empty: no list of its own.
+    QStringView Control = {};
+    bool (*Enabled)(const TEncoderSettings&) = nullptr;
 };
 
 // Words and captions.
@@ -102,6 +107,8 @@ extern const TListOption QualityTargetOption;
 extern const TListOption SubtitlesCliOption;
 // What a profile keeps after its pages, in the order written; an option added later goes last.
 std::span<const TListOption* const> ProfileTailOptions();
+// The option whose list in the window is the control of that name; null for none.
+const TListOption* OptionOfControl(QStringView control);
 // The settings options of the command line that it reads alike (a word, or a text of their
 // own), in the order of their help.
 std::span<const TListOption* const> CliSettingsOptions();

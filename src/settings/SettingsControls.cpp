@@ -215,7 +215,7 @@ void SetAudioStates(const TEncoderSettings& s, TAudioControlStates& au) {
     }
     au.cbModernAudioCodec = !s.Audio.DoNotCopyAudio;
     // Even loudness for an encoded sound; it takes the place of the volume's fixed factor.
-    au.cbLoudness = SoundIsEncoded(s);
+    au.cbLoudness = LoudnessOption.Enabled(s);
     if (au.cbLoudness && s.Loudness != TLoudnessTarget::Off)
         au.tbAudioVolume = au.lblAudioVolume = au.lblAudioVolumeInfo = false;
     au.AudioCodecShown = !s.IsModern() && !s.IsSoundOnly();
@@ -226,7 +226,7 @@ void SetAudioStates(const TEncoderSettings& s, TAudioControlStates& au) {
 void SetAdvancedStates(const TEncoderSettings& s, TAdvancedControlStates& ad) {
     const bool audio = AudioControlsEnabled(s);
     ad.cbAudioTrackNo = audio && !KeepsAllAudioTracks(s);
-    ad.cbInterlacing = audio && !s.IsSoundOnly(); // a sound alone has no picture to deinterlace
+    ad.cbInterlacing = InterlacingOption.Enabled(s);
     // Every sound track, or the one chosen; the sound-only formats hold one.
     ad.chAllAudioTracks = audio && !s.IsSoundOnly();
     // AVI and MPG hold no subtitle tracks; subtitles drawn into the picture are not kept too.

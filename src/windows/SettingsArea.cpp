@@ -61,7 +61,10 @@ TSettingsArea::TSettingsArea(const TAppStrings& strings, TEncoderSettingsModel& 
     layout->addWidget(body);
     Panels = {Video_, Audio_, Advanced_};
     for (TSettingsPanel* panel : Panels) {
-        secondaries.Follow(panel);
+        secondaries.Follow(panel, [panel](const TAppStrings& strings) {
+            panel->SetLang(strings);
+            panel->SetDeclaredLang(strings);
+        });
         connect(panel, &TSettingsPanel::Edited, this, [this] {
             if (Updating_)
                 return;
@@ -153,8 +156,10 @@ void TSettingsArea::ShowAudioTracks() {
 void TSettingsArea::ShowSettings() {
     Updating_ = true;
     const TEncoderSettings& settings = Model.Current();
-    for (TSettingsPanel* panel : Panels)
+    for (TSettingsPanel* panel : Panels) {
         panel->ShowSettings(settings);
+        panel->ShowDeclared(settings);
+    }
     for (TSettingsPanel* panel : Panels)
         panel->ShowDerived(settings, *Strings);
     Updating_ = false;
@@ -162,8 +167,10 @@ void TSettingsArea::ShowSettings() {
 
 void TSettingsArea::ReadControls() {
     TEncoderSettings settings = Model.Current();
-    for (TSettingsPanel* panel : Panels)
+    for (TSettingsPanel* panel : Panels) {
         panel->ReadSettings(settings);
+        panel->ReadDeclared(settings);
+    }
     FitModernCodecsToContainer(settings);
     Model.Set(settings);
 }
@@ -174,6 +181,7 @@ void TSettingsArea::ShowStates() {
     const TEncoderControlStates states = EncoderControlStates(settings);
     for (TSettingsPanel* panel : Panels) {
         panel->ApplyStates(states);
+        panel->ApplyDeclaredStates(settings);
         panel->ShowDerived(settings, *Strings);
     }
     Updating_ = false;

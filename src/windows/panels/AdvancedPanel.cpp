@@ -59,8 +59,7 @@ TAdvancedPanel::TAdvancedPanel(const TAppStrings& strings, const QStringList& re
     };
     // The groups join the panel as the columns take them, so Tab follows the reading order.
     auto* interlacing = Named(new QGroupBox, "gbInterlacing");
-    cbInterlacing = NewCombo(interlacing, "cbInterlacing");
-    cbInterlacing->addItems(InterlacingItems(strings));
+    cbInterlacing = AddDeclared(u"cbInterlacing", strings, nullptr, interlacing);
     (new QVBoxLayout(interlacing))->addWidget(cbInterlacing);
     auto* track = Named(new QGroupBox, "gbAudioTrackNo");
     cbAudioTrackNo = WideEnough(NewCombo(track, "cbAudioTrackNo"));
@@ -222,7 +221,6 @@ void TAdvancedPanel::ShowSettings(const TEncoderSettings& s) {
     cbResolution->setCurrentIndex(a.Resolution < cbResolution->count() ? a.Resolution : 0);
     edResWidth->setValue(a.ResWidth);
     edResHeight->setValue(a.ResHeight);
-    cbInterlacing->setCurrentIndex(a.Interlacing);
     chVideoFourcc->setChecked(a.ForceVideoTag);
     SetComboText(cbVideoTag, a.VideoTag);
     cbAudioTrackNo->setCurrentIndex(s.AudioTrackNo < cbAudioTrackNo->count() ? s.AudioTrackNo : 0);
@@ -254,7 +252,6 @@ void TAdvancedPanel::ReadSettings(TEncoderSettings& s) const {
     a.Resolution = std::max(0, cbResolution->currentIndex());
     a.ResWidth = edResWidth->value();
     a.ResHeight = edResHeight->value();
-    a.Interlacing = std::max(0, cbInterlacing->currentIndex());
     a.ForceVideoTag = chVideoFourcc->isChecked();
     a.VideoTag = cbVideoTag->currentText();
     s.AudioTrackNo = std::max(0, cbAudioTrackNo->currentIndex());
@@ -290,7 +287,6 @@ void TAdvancedPanel::SetLang(const TAppStrings& strings) {
     cbResolution->setItemText(0, strings.Main.Auto);
     cbResolution->setItemText(1, strings.Main.Custom);
     cbAudioTrackNo->setItemText(0, AudioTrackAutoItem(strings));
-    FillCombo(cbInterlacing, InterlacingItems(strings));
 }
 
 void TAdvancedPanel::ShowDerived(const TEncoderSettings& s, const TAppStrings&) {
@@ -304,7 +300,6 @@ void TAdvancedPanel::ApplyStates(const TEncoderControlStates& states) {
     chAllAudioTracks->setEnabled(on.chAllAudioTracks);
     chKeepSubtitles->setEnabled(on.chKeepSubtitles);
     chBurnSubtitles->setEnabled(on.chBurnSubtitles);
-    cbInterlacing->setEnabled(on.cbInterlacing);
     chVideoFourcc->setEnabled(on.chVideoFourcc);
     cbVideoTag->setEnabled(on.cbVideoTag);
     cbResolution->setEnabled(on.cbResolution);

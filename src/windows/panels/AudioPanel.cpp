@@ -30,7 +30,8 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     cbAudioChannels = NewCombo(this, "cbAudioChannels");
     tbAudioVolume = NewTrackBar(this, "tbAudioVolume", 1, 300, 100);
     lblAudioVolume = NewLabel(this, "lblAudioVolume", QStringLiteral("1.00x"));
-    cbLoudness = NewCombo(this, "cbLoudness"); // before the check box below it, for Tab
+    QLabel* loudness = nullptr;
+    cbLoudness = AddDeclared(u"cbLoudness", strings, &loudness); // before the check box, for Tab
     chAudioDontCopy = NewCheck(this, "chAudioDontCopy");
     info->setMaximumWidth(48);
     connect(info, &QPushButton::clicked, this, &TAudioPanel::BitrateReferenceRequested);
@@ -52,8 +53,6 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     grid->addWidget(lblAudioVolumeInfo, 5, 0);
     grid->addWidget(tbAudioVolume, 5, 1);
     grid->addWidget(lblAudioVolume, 5, 2);
-    auto* loudness = NewLabel(this, "lblLoudness");
-    loudness->setBuddy(cbLoudness);
     grid->addWidget(loudness, 6, 0);
     grid->addWidget(cbLoudness, 6, 1, 1, 3);
     grid->addWidget(chAudioDontCopy, 7, 0, 1, 4);
@@ -65,7 +64,6 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     cbAudioBitrate->addItems(AudioBitrateItems(strings));
     cbAudioSampling->addItems(AudioSamplingItems(strings));
     cbAudioChannels->addItems(AudioChannelsItems(strings));
-    cbLoudness->addItems(LoudnessItems(strings));
     LoudnessCopyOff = strings.Main.LoudnessCopyOff;
     WatchEdits();
 }
@@ -78,7 +76,6 @@ void TAudioPanel::ShowSettings(const TEncoderSettings& s) {
     cbAudioChannels->setCurrentIndex(s.Audio.AudioChannels);
     chAudioDontCopy->setChecked(s.Audio.DoNotCopyAudio);
     tbAudioVolume->setValue(s.Audio.Volume);
-    cbLoudness->setCurrentIndex(int(s.Loudness));
 }
 
 void TAudioPanel::ReadSettings(TEncoderSettings& s) const {
@@ -89,7 +86,6 @@ void TAudioPanel::ReadSettings(TEncoderSettings& s) const {
     s.Audio.AudioChannels = cbAudioChannels->currentIndex();
     s.Audio.DoNotCopyAudio = chAudioDontCopy->isChecked();
     s.Audio.Volume = tbAudioVolume->value();
-    s.Loudness = TLoudnessTarget(std::max(0, cbLoudness->currentIndex()));
 }
 
 void TAudioPanel::SetLang(const TAppStrings& strings) {
@@ -103,7 +99,6 @@ void TAudioPanel::SetLang(const TAppStrings& strings) {
     FillCombo(cbAudioBitrate, AudioBitrateItems(strings));
     FillCombo(cbAudioSampling, AudioSamplingItems(strings));
     FillCombo(cbAudioChannels, AudioChannelsItems(strings));
-    FillCombo(cbLoudness, LoudnessItems(strings));
     LoudnessCopyOff = strings.Main.LoudnessCopyOff;
 }
 
@@ -134,7 +129,6 @@ void TAudioPanel::ApplyStates(const TEncoderControlStates& states) {
     cbAudioCodec->setVisible(on.AudioCodecShown);
     cbModernAudioCodec->setVisible(on.ModernAudioCodecShown);
     lblSoundOnlyCodec->setVisible(on.SoundOnlyCodecShown);
-    cbLoudness->setEnabled(on.cbLoudness);
-    // Greyed, it says why.
+    // Greyed (as its declaration says), it says why.
     cbLoudness->setToolTip(on.cbLoudness ? QString() : LoudnessCopyOff);
 }

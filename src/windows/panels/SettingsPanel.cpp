@@ -1,5 +1,6 @@
 #include "windows/panels/SettingsPanel.h"
 
+#include "settings/Options.h"
 #include "windows/Widgets.h"
 
 #include <QAbstractButton>
@@ -30,4 +31,42 @@ QLabel* TSettingsPanel::NewHeader(const char* name) {
     QLabel* header = NewLabel(this, name);
     header->setProperty("panelHeader", true);
     return header;
+}
+
+QComboBox* TSettingsPanel::AddDeclared(QStringView control, const TAppStrings& strings,
+                                       QLabel** label, QWidget* parent) {
+    if (parent == nullptr)
+        parent = this;
+    const TListOption* option = OptionOfControl(control);
+    Q_ASSERT(option != nullptr);
+    const QByteArray name = control.toString().toLatin1();
+    QComboBox* combo = NewCombo(parent, name.constData());
+    combo->addItems(OptionCaptions(*option, strings));
+    if (label != nullptr) {
+        *label = NewLabel(parent, (QByteArray("lbl") + name.mid(2)).constData());
+        (*label)->setBuddy(combo);
+    }
+    Declared.append({combo, option});
+    return combo;
+}
+
+void TSettingsPanel::ShowDeclared(const TEncoderSettings& s) {
+    for (const auto& [combo, option] : std::as_const(Declared))
+        combo->setCurrentIndex(option->Get(s));
+}
+
+void TSettingsPanel::ReadDeclared(TEncoderSettings& s) const {
+    for (const auto& [combo, option] : Declared)
+        option->Set(s, std::max(0, combo->currentIndex()));
+}
+
+void TSettingsPanel::SetDeclaredLang(const TAppStrings& strings) {
+    for (const auto& [combo, option] : std::as_const(Declared))
+        FillCombo(combo, OptionCaptions(*option, strings));
+}
+
+void TSettingsPanel::ApplyDeclaredStates(const TEncoderSettings& s) {
+    for (const auto& [combo, option] : std::as_const(Declared))
+        if (option->Enabled)
+            combo->setEnabled(option->Enabled(s));
 }

@@ -5,8 +5,10 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 struct TAppStrings;
+struct TListOption;
 
 // A panel of encoder settings controls: shows a TEncoderSettings, reads it back, applies the
 // catalogue texts, and reports every edit by the user.
@@ -25,6 +27,13 @@ public:
     // Which of the panel's controls are in force and shown.
     virtual void ApplyStates(const TEncoderControlStates& states) = 0;
 
+    // The lists of declared options the panel holds, as their declarations say: shown, read,
+    // captioned, and in force.
+    void ShowDeclared(const TEncoderSettings& s);
+    void ReadDeclared(TEncoderSettings& s) const;
+    void SetDeclaredLang(const TAppStrings& strings);
+    void ApplyDeclaredStates(const TEncoderSettings& s);
+
 Q_SIGNALS:
     void Edited();
 
@@ -33,4 +42,12 @@ protected:
     void WatchEdits();
     // The bold caption strip on top of a panel (styled by the main window).
     QLabel* NewHeader(const char* name);
+    // The list of the option whose control has that name, filled with its captions, and its
+    // label ("lbl" and the rest of the name), made in `parent` (the panel itself by default);
+    // the panel places both.
+    QComboBox* AddDeclared(QStringView control, const TAppStrings& strings, QLabel** label,
+                           QWidget* parent = nullptr);
+
+private:
+    QList<QPair<QComboBox*, const TListOption*>> Declared;
 };
