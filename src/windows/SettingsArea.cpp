@@ -60,6 +60,8 @@ TSettingsArea::TSettingsArea(const TAppStrings& strings, TEncoderSettingsModel& 
     row->addWidget(Advanced_, 1);
     layout->addWidget(body);
     Panels = {Video_, Audio_, Advanced_};
+    for (TSettingsPanel* panel : Panels)
+        panel->SetDeclaredLang(strings);
     for (TSettingsPanel* panel : Panels) {
         secondaries.Follow(panel, [panel](const TAppStrings& strings) {
             panel->SetLang(strings);

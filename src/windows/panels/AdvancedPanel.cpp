@@ -59,7 +59,7 @@ TAdvancedPanel::TAdvancedPanel(const TAppStrings& strings, const QStringList& re
     };
     // The groups join the panel as the columns take them, so Tab follows the reading order.
     auto* interlacing = Named(new QGroupBox, "gbInterlacing");
-    cbInterlacing = AddDeclared(u"cbInterlacing", strings, nullptr, interlacing);
+    cbInterlacing = AddDeclared(u"cbInterlacing", nullptr, interlacing);
     (new QVBoxLayout(interlacing))->addWidget(cbInterlacing);
     auto* track = Named(new QGroupBox, "gbAudioTrackNo");
     cbAudioTrackNo = WideEnough(NewCombo(track, "cbAudioTrackNo"));

@@ -31,7 +31,7 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     tbAudioVolume = NewTrackBar(this, "tbAudioVolume", 1, 300, 100);
     lblAudioVolume = NewLabel(this, "lblAudioVolume", QStringLiteral("1.00x"));
     QLabel* loudness = nullptr;
-    cbLoudness = AddDeclared(u"cbLoudness", strings, &loudness); // before the check box, for Tab
+    cbLoudness = AddDeclared(u"cbLoudness", &loudness); // before the check box, for Tab
     chAudioDontCopy = NewCheck(this, "chAudioDontCopy");
     info->setMaximumWidth(48);
     connect(info, &QPushButton::clicked, this, &TAudioPanel::BitrateReferenceRequested);

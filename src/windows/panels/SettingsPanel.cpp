@@ -33,15 +33,13 @@ QLabel* TSettingsPanel::NewHeader(const char* name) {
     return header;
 }
 
-QComboBox* TSettingsPanel::AddDeclared(QStringView control, const TAppStrings& strings,
-                                       QLabel** label, QWidget* parent) {
+QComboBox* TSettingsPanel::AddDeclared(QStringView control, QLabel** label, QWidget* parent) {
     if (parent == nullptr)
         parent = this;
     const TListOption* option = OptionOfControl(control);
     Q_ASSERT(option != nullptr);
     const QByteArray name = control.toString().toLatin1();
     QComboBox* combo = NewCombo(parent, name.constData());
-    combo->addItems(OptionCaptions(*option, strings));
     if (label != nullptr) {
         *label = NewLabel(parent, (QByteArray("lbl") + name.mid(2)).constData());
         (*label)->setBuddy(combo);

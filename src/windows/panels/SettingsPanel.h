@@ -42,10 +42,10 @@ protected:
     void WatchEdits();
     // The bold caption strip on top of a panel (styled by the main window).
     QLabel* NewHeader(const char* name);
-    // The list of the option whose control has that name, filled with its captions, and its
-    // label ("lbl" and the rest of the name), made in `parent` (the panel itself by default);
-    // the panel places both.
-    QComboBox* AddDeclared(QStringView control, const TAppStrings& strings, QLabel** label,
+    // The list of the option whose control has that name and its label ("lbl" and the rest of
+    // the name), made in `parent` (the panel itself by default); the panel places both, the
+    // captions come with SetDeclaredLang().
+    QComboBox* AddDeclared(QStringView control, QLabel** label = nullptr,
                            QWidget* parent = nullptr);
 
 private:
