@@ -391,9 +391,9 @@ std::span<const TListOption* const> ProfileTailOptions() {
 }
 
 const TListOption* OptionOfControl(QStringView control) {
-    static const TListOption* const options[] = {
-        &FormatOption,        &InterlacingOption, &LoudnessOption,     &AudioTracksOption,
-        &BurnSubtitlesOption, &SubtitlesOption,   &QualityTargetOption};
+    std::vector<const TListOption*> options{&FormatOption, &InterlacingOption};
+    for (const TListOption* option : ProfileTailOptions())
+        options.push_back(option);
     for (const TListOption* option : options)
         if (!option->Control.isEmpty() && option->Control == control)
             return option;
