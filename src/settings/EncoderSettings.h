@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/LoudnessTarget.h"
+#include "settings/Ranges.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,13 +67,13 @@ struct TAudioSettings {
     QString AudioSampling;
     int AudioChannels = 0; // 0 Auto, 1 mono, 2 stereo, 3 six channels
     bool DoNotCopyAudio = false;
-    int Volume = 100; // percent
+    int Volume = VolumeRange.Default; // percent
 };
 
 struct TAdvancedSettings {
     int Resolution = 0; // 0 Auto, 1 Custom, 2.. an entry of the resolution list
-    int ResWidth = 854;
-    int ResHeight = 480;
+    int ResWidth = FrameWidthRange.Default;
+    int ResHeight = FrameHeightRange.Default;
     bool ForceVideoTag = false;
     QString VideoTag = QStringLiteral("XVID");
     int CropTop = 0;
@@ -84,9 +85,9 @@ struct TAdvancedSettings {
     bool ConvertColors = false;
     int ConvertColorsValue = 0; // 0 grayscale, 1 sepia
     bool Brightness = false;
-    int BrightnessValue = 0; // tenths, -20..20
+    int BrightnessValue = BrightnessRange.Default; // tenths
     bool Saturation = false;
-    int SaturationValue = 10; // tenths, 1..30
+    int SaturationValue = SaturationRange.Default; // tenths
     bool FlipHorizontal = false;
     bool FlipVertical = false;
     bool Negative = false;

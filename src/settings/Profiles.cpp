@@ -268,9 +268,8 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
     s.Audio.AudioChannels =
         ListIndex(r.Int(Audio, AudioKey::AudioChannels, s.Audio.AudioChannels), 4);
     s.Audio.DoNotCopyAudio = r.Bool(Audio, AudioKey::DoNotCopyAudio, s.Audio.DoNotCopyAudio);
-    // The file allows 0..300; the volume bar itself starts at 1.
-    s.Audio.Volume =
-        std::clamp(std::clamp(r.Int(Audio, AudioKey::Volume, s.Audio.Volume), 0, 300), 1, 300);
+    // Held to the volume bar's range (a file may say 0).
+    s.Audio.Volume = VolumeRange.Fit(r.Int(Audio, AudioKey::Volume, s.Audio.Volume));
 
     s.Mpg.VideoFormat = ListIndex(r.Int(Mpg, MpgKey::VideoFormat, s.Mpg.VideoFormat), 3);
     s.Mpg.MPEGVersion = ListIndex(r.Int(Mpg, MpgKey::MPEGVersion, s.Mpg.MPEGVersion), 2);
@@ -282,15 +281,15 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
     TAdvancedSettings& a = s.Advanced;
     a.Resolution = ListIndex(r.Int(Advanced, AdvancedKey::Resolution, a.Resolution),
                              context.ResolutionItemCount);
-    a.ResWidth = std::clamp(r.Int(Advanced, AdvancedKey::ResWidth, a.ResWidth), 2, 30000);
-    a.ResHeight = std::clamp(r.Int(Advanced, AdvancedKey::ResHeight, a.ResHeight), 2, 30000);
+    a.ResWidth = FrameWidthRange.Fit(r.Int(Advanced, AdvancedKey::ResWidth, a.ResWidth));
+    a.ResHeight = FrameHeightRange.Fit(r.Int(Advanced, AdvancedKey::ResHeight, a.ResHeight));
     a.ForceVideoTag = r.Bool(Advanced, AdvancedKey::ForceVideoTag, a.ForceVideoTag);
     a.VideoTag = ini.ReadString(Advanced, AdvancedKey::VideoTag, a.VideoTag);
     for (const auto& [key, field] : {std::pair{&AdvancedKey::CropTop, &a.CropTop},
                                      {&AdvancedKey::CropBottom, &a.CropBottom},
                                      {&AdvancedKey::CropLeft, &a.CropLeft},
                                      {&AdvancedKey::CropRight, &a.CropRight}})
-        *field = std::clamp(r.Int(Advanced, *key, *field), 0, 5000);
+        *field = CropRange.Fit(r.Int(Advanced, *key, *field));
     if (ini.ValueExists(Advanced, AdvancedKey::AdditionalParams)) {
         QString params = ini.ReadString(Advanced, AdvancedKey::AdditionalParams, QString());
         params.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
@@ -299,10 +298,10 @@ void ReadProfileValues(TEncoderSettings& s, const TIniFile& ini, const TProfileC
     ReadOption(ini, InterlacingOption, s, strings);
     a.Saturation = r.Bool(Advanced, AdvancedKey::Saturation, a.Saturation);
     const int saturation = r.Int(Advanced, AdvancedKey::SaturationValue, a.SaturationValue);
-    a.SaturationValue = saturation >= 1 && saturation <= 30 ? saturation : 10;
+    a.SaturationValue = SaturationRange.Fit(saturation);
     a.Brightness = r.Bool(Advanced, AdvancedKey::Brightness, a.Brightness);
     const int brightness = r.Int(Advanced, AdvancedKey::BrightnessValue, a.BrightnessValue);
-    a.BrightnessValue = brightness >= -20 && brightness <= 20 ? brightness : 0;
+    a.BrightnessValue = BrightnessRange.Fit(brightness);
     int rotate = 180;
     if (!TryStrToInt(a.RotateValue.trimmed(), &rotate))
         rotate = 180;

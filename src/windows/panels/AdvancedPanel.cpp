@@ -1,6 +1,7 @@
 #include "windows/panels/AdvancedPanel.h"
 
 #include "localisation/AppStrings.h"
+#include "settings/Ranges.h"
 #include "settings/SettingsControls.h"
 #include "windows/Widgets.h"
 #include "windows/panels/FlowLayout.h"
@@ -87,10 +88,13 @@ TAdvancedPanel::TAdvancedPanel(const TAppStrings& strings, const QStringList& re
 QWidget* TAdvancedPanel::NewCropping() {
     auto* group = Named(new QGroupBox, "gbCropping");
     auto* grid = new QGridLayout(group);
-    edCropTop = NewUpDown(group, "edCropTop", 0, 5000, 8, 0);
-    edCropBottom = NewUpDown(group, "edCropBottom", 0, 5000, 8, 0);
-    edCropLeft = NewUpDown(group, "edCropLeft", 0, 5000, 8, 0);
-    edCropRight = NewUpDown(group, "edCropRight", 0, 5000, 8, 0);
+    const auto crop = [group](const char* name) {
+        return NewUpDown(group, name, CropRange.Lowest, CropRange.Highest, 8, CropRange.Default);
+    };
+    edCropTop = crop("edCropTop");
+    edCropBottom = crop("edCropBottom");
+    edCropLeft = crop("edCropLeft");
+    edCropRight = crop("edCropRight");
     grid->addWidget(EntryLabel(group, "lblCropTop", u"Main.edCropTop"), 0, 0);
     grid->addWidget(edCropTop, 0, 1);
     grid->addWidget(EntryLabel(group, "lblCropBottom", u"Main.edCropBottom"), 0, 2);
@@ -108,8 +112,10 @@ QWidget* TAdvancedPanel::NewResolution(const QStringList& items) {
     cbResolution = NewCombo(group, "cbResolution");
     cbResolution->addItems(items);
     InstallResolutionDelegate(cbResolution);
-    edResWidth = NewUpDown(group, "edResWidth", 2, 30000, 2, 854);
-    edResHeight = NewUpDown(group, "edResHeight", 2, 30000, 2, 480);
+    edResWidth = NewUpDown(group, "edResWidth", FrameWidthRange.Lowest, FrameWidthRange.Highest, 2,
+                           FrameWidthRange.Default);
+    edResHeight = NewUpDown(group, "edResHeight", FrameHeightRange.Lowest, FrameHeightRange.Highest,
+                            2, FrameHeightRange.Default);
     grid->addWidget(cbResolution, 0, 0, 1, 3);
     grid->addWidget(EntryLabel(group, "lblResWidth", u"Main.edResWidth"), 1, 0);
     grid->addWidget(EntryLabel(group, "lblResHeight", u"Main.edResHeight"), 1, 2);
@@ -143,10 +149,12 @@ QWidget* TAdvancedPanel::NewFilters() {
     cbConvertColors = NewCombo(panel, "cbConvertColors");
     cbConvertColors->addItems(ConvertColorsItems());
     chBrightness = NewCheck(panel, "chBrightness");
-    tbBrightness = NewTrackBar(panel, "tbBrightness", -20, 20, 0);
+    tbBrightness = NewTrackBar(panel, "tbBrightness", BrightnessRange.Lowest,
+                               BrightnessRange.Highest, BrightnessRange.Default);
     lblBrightnessValue = NewLabel(panel, "lblBrightnessValue", QStringLiteral("0"));
     chSaturation = NewCheck(panel, "chSaturation");
-    tbSaturation = NewTrackBar(panel, "tbSaturation", 1, 30, 10);
+    tbSaturation = NewTrackBar(panel, "tbSaturation", SaturationRange.Lowest,
+                               SaturationRange.Highest, SaturationRange.Default);
     lblSaturationValue = NewLabel(panel, "lblSaturationValue", QStringLiteral("1"));
     chFlipHorizontal = NewCheck(panel, "chFlipHorizontal");
     chFlipVertical = NewCheck(panel, "chFlipVertical");

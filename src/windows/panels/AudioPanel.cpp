@@ -1,6 +1,7 @@
 #include "windows/panels/AudioPanel.h"
 
 #include "localisation/AppStrings.h"
+#include "settings/Ranges.h"
 #include "settings/SettingsControls.h"
 #include "windows/Widgets.h"
 
@@ -28,7 +29,8 @@ TAudioPanel::TAudioPanel(const TAppStrings& strings, QWidget* parent) : TSetting
     auto* info = Named(new QPushButton(QStringLiteral("Info"), this), "btnInfoAudioBitrates");
     cbAudioSampling = NewCombo(this, "cbAudioSampling", true);
     cbAudioChannels = NewCombo(this, "cbAudioChannels");
-    tbAudioVolume = NewTrackBar(this, "tbAudioVolume", 1, 300, 100);
+    tbAudioVolume = NewTrackBar(this, "tbAudioVolume", VolumeRange.Lowest, VolumeRange.Highest,
+                                VolumeRange.Default);
     lblAudioVolume = NewLabel(this, "lblAudioVolume", QStringLiteral("1.00x"));
     QLabel* loudness = nullptr;
     cbLoudness = AddDeclared(u"cbLoudness", &loudness); // before the check box, for Tab
