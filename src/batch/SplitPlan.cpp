@@ -16,8 +16,11 @@
 using namespace Qt::StringLiterals;
 
 bool SplitPossible(const TEncoderSettings& s, const TVideoFileInfo& info, const TMediaPart& part) {
+    // A variable rate is not cut at frames of its average: the pieces would hold other frames
+    // than the file has.
     if (!(s.IsAvi() || s.IsModern()) || s.DoNotCopyVideo() || CopiesPicture(s) ||
-        info.NumberOfVideoStreams < 1 || !s.Advanced.AdditionalParams.isEmpty() ||
+        info.NumberOfVideoStreams < 1 || info.VideoStreams[0].VariableRate ||
+        !s.Advanced.AdditionalParams.isEmpty() ||
         (KeepsAllAudioTracks(s) && info.NumberOfAudioStreams > 1) ||
         (s.Loudness != TLoudnessTarget::Off && SoundIsEncoded(s)))
         return false;

@@ -181,9 +181,13 @@ TArgumentPiece TArgumentBuilder::ModernVideoParams() const {
         v += QStringLiteral(" -deadline good -cpu-used ") + preset + QStringLiteral(" -row-mt 1");
     else
         v += QStringLiteral(" -preset ") + preset;
+    // A variable rate keeps the source's own timing: its average would drop frames where it
+    // filmed faster and double them where it filmed slower.
     if (!IsAuto(m.VideoFPS, Strings)) {
         if (!AppendTypedFrameRate(v, m.VideoFPS))
             return std::nullopt;
+    } else if (Video().VariableRate) {
+        v += QStringLiteral(" -fps_mode vfr"); // each frame at its own time, as the source has it
     } else if (Video().FPS > 0) {
         v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
     }

@@ -158,6 +158,9 @@ void ReadVideoStream(const TMediaInfoSource& mi, int i, TVideoStreamInfo& v) {
     v.DARStr = WithLocaleDecimalMark(mi.Get(skVideo, i, L"DisplayAspectRatio/String"), false);
     mi.GetFloat(skVideo, i, L"FrameRate", &v.FPS);
     mi.GetInt(skVideo, i, L"FrameCount", &v.Frames);
+    v.VariableRate = mi.Get(skVideo, i, L"FrameRate_Mode").trimmed().toUpper() == u"VFR";
+    if (v.VariableRate)
+        mi.GetFloat(skVideo, i, L"FrameRate_Maximum", &v.MaxFPS);
     if (v.Bitrate > 0 && v.Width > 0 && v.Height > 0 && v.FPS > 0)
         v.BitsPerPixel = v.Bitrate * 1000.0 / (double(v.Width) * v.Height * v.FPS);
     mi.GetFloat(skVideo, i, L"Bits-(Pixel*Frame)", &v.BitsPerPixel);

@@ -46,7 +46,11 @@ struct TVideoStreamInfo {
     uint16_t Width = 0;
     uint16_t Height = 0;
     int32_t Bitrate = 0; // kbit/s
-    double FPS = 0;
+    double FPS = 0;      // the average rate
+    // A rate that changes through the file (a phone lowers it in dim light): FPS is then its
+    // average, MaxFPS the highest, and Frames the frames the file really holds.
+    bool VariableRate = false;
+    double MaxFPS = 0;
     double BitsPerPixel = 0;
     uint32_t Frames = 0;
     int64_t StreamSize = 0;
