@@ -123,10 +123,7 @@ TEST(Cli, DeclaredOptionsTakeTheirWordsEverywhere) {
     for (const TListOption* option : options) {
         const QString name = option->CliName.toString();
         if (option != &SubtitlesCliOption) { // its help tells each word's meaning at length
-            const QStringList more = option->CliFreeText.isEmpty()
-                                         ? QStringList()
-                                         : QStringList{option->CliFreeText.toString()};
-            EXPECT_TRUE(help.contains(CliValuesText(*option, more))) << name.toStdString();
+            EXPECT_TRUE(help.contains(CliValuesText(*option))) << name.toStdString();
         }
         // The manual's synopsis of the option: every word, and placeholders (upper case).
         const QString entry =

@@ -246,6 +246,9 @@ private:
     // The runs of the step under way: one, or all the steps of a kind that runs at once. False
     // when none could be started (the job's failure recorded).
     bool StartStep(int index);
+    // The runs of the step under way not started yet (a piece's second pass once its first has
+    // ended); false when one could not be started.
+    bool StartRuns(int index);
     bool StartRun(int index, int step);
     // The encoder could not be started for the job: its reason and status.
     void NotStarted(TBatchJob& job, const EOSError& e, int pass);

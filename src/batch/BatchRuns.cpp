@@ -62,6 +62,11 @@ bool TBatchEngine::StartStep(int index) {
     job.LastProgressLine.clear();
     job.StepClock.start();
     job.StepPausedMs = 0;
+    return StartRuns(index);
+}
+
+bool TBatchEngine::StartRuns(int index) {
+    TBatchJob& job = JobList[index];
     const int end = GroupEnd(job, job.Step);
     for (int s = job.Step; s < end; ++s) {
         // A piece's second pass waits for its first.
@@ -283,7 +288,7 @@ void TBatchEngine::RunFinished(int index, int step, int exitCode) {
     for (int s = job.Step; s < end; ++s)
         if (!job.StepsDone.contains(s)) {
             // Pieces still to run, or under way.
-            if (!StartStep(index) && job.Runs.isEmpty())
+            if (!StartRuns(index) && job.Runs.isEmpty())
                 FinishJob(index);
             return;
         }

@@ -158,9 +158,7 @@ int SubtitlesFromOptions(const QCommandLineParser& parser, const QString& comman
     const QString mode = value.section(u':', 0, 0).toLower();
     if (!ValueOfCli(SubtitlesCliOption, mode)) {
         Err() << "zorvane-cli " << command << ": --subtitles takes "
-              << CliValuesText(SubtitlesCliOption, {QStringLiteral("burn:N"),
-                                                    SubtitlesCliOption.CliFreeText.toString()})
-              << '\n';
+              << CliValuesText(SubtitlesCliOption, {QStringLiteral("burn:N")}) << '\n';
         return 2;
     }
     settings.KeepSubtitles = mode == u"keep";
@@ -194,10 +192,7 @@ int DeclaredFromOptions(const QCommandLineParser& parser, const QString& command
             option->SetText(settings, value, strings);
         } else {
             Err() << "zorvane-cli " << command << ": --" << name << " takes "
-                  << CliValuesText(*option, option->CliFreeText.isEmpty()
-                                                ? QStringList()
-                                                : QStringList{option->CliFreeText.toString()})
-                  << '\n';
+                  << CliValuesText(*option) << '\n';
             return 2;
         }
     }

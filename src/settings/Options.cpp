@@ -37,11 +37,6 @@ QString StoredWord(const TListOption& option, int value) {
     return option.Values[at].Stored.toString();
 }
 
-QString CliWord(const TListOption& option, int value) {
-    const int at = value >= 0 && value < int(option.Values.size()) ? value : option.Default;
-    return option.Values[at].Cli.toString();
-}
-
 QStringList CliWords(const TListOption& option) {
     QStringList words;
     for (const TOptionValue& value : option.Values)
@@ -76,17 +71,17 @@ QStringList OptionCaptions(const TListOption& option, const TAppStrings& strings
 }
 
 QString CliValuesText(const TListOption& option, const QStringList& more) {
-    const QStringList words = CliWords(option) + more;
+    QStringList words = CliWords(option) + more;
+    if (!option.CliFreeText.isEmpty())
+        words.append(option.CliFreeText.toString());
     if (words.size() < 2)
         return words.join(QString());
     return words.mid(0, words.size() - 1).join(u", "_s) + u" or "_s + words.last();
 }
 
 QString CliHelpText(const TListOption& option) {
-    const QStringList more =
-        option.CliFreeText.isEmpty() ? QStringList() : QStringList{option.CliFreeText.toString()};
     const QString help = option.CliHelp.toString();
-    return help.contains(u"%1"_s) ? help.arg(CliValuesText(option, more)) : help;
+    return help.contains(u"%1"_s) ? help.arg(CliValuesText(option)) : help;
 }
 
 void WriteOptionValue(TIniFile& ini, const TListOption& option, int value) {

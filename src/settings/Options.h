@@ -74,7 +74,6 @@ struct TListOption {
 
 // Words and captions.
 QString StoredWord(const TListOption& option, int value);
-QString CliWord(const TListOption& option, int value);
 QStringList CliWords(const TListOption& option);
 // The place of a value by its stored or its command-line word (letter case and spaces around
 // ignored); nothing for a word of no value.
@@ -82,7 +81,8 @@ std::optional<int> ValueOfStored(const TListOption& option, const QString& word)
 std::optional<int> ValueOfCli(const TListOption& option, const QString& word);
 // The window's list.
 QStringList OptionCaptions(const TListOption& option, const TAppStrings& strings);
-// "rename, overwrite or skip": the command-line words, with what else the option takes.
+// "rename, overwrite or skip": the command-line words, then `more`, then the free text the
+// option takes.
 QString CliValuesText(const TListOption& option, const QStringList& more = {});
 // The option's help on the command line, its values filled in.
 QString CliHelpText(const TListOption& option);

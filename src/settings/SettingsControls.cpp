@@ -158,16 +158,8 @@ QStringList AudioChannelsItems(const TAppStrings& strings) {
             QStringLiteral("6")};
 }
 
-QStringList LoudnessItems(const TAppStrings& strings) {
-    return OptionCaptions(LoudnessOption, strings);
-}
-
 QString AudioTrackAutoItem(const TAppStrings& strings) {
     return strings.Main.Auto + u' ' + strings.Main.FirstAudioTrack;
-}
-
-QStringList InterlacingItems(const TAppStrings& strings) {
-    return OptionCaptions(InterlacingOption, strings);
 }
 
 QStringList RotateItems() {

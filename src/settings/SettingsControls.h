@@ -36,10 +36,7 @@ QStringList AudioCodecItems(const TAppStrings& strings);
 QStringList AudioBitrateItems(const TAppStrings& strings);
 QStringList AudioSamplingItems(const TAppStrings& strings);
 QStringList AudioChannelsItems(const TAppStrings& strings);
-// Off, -23, -16, -14 LUFS, in the order of TLoudnessTarget.
-QStringList LoudnessItems(const TAppStrings& strings);
 QString AudioTrackAutoItem(const TAppStrings& strings);
-QStringList InterlacingItems(const TAppStrings& strings);
 QStringList RotateItems();
 QStringList ConvertColorsItems();
 QStringList OutputExistsItems(const TAppStrings& strings);
