@@ -1072,6 +1072,7 @@ TEST_F(FormMainTest, TabFollowsTheReadingOrder) {
         u"edCropRight"_s,
         u"cbResolution"_s,
         u"cbInterlacing"_s,
+        u"cbHdr"_s,
         u"chVideoFourcc"_s,
         u"btnInfoFourcc"_s,
         u"cbAudioTrackNo"_s,

@@ -1,9 +1,14 @@
-// Videos as phones make them, converted with the real encoder: a rate that drops in dim light.
+// Videos as phones make them, converted with the real encoder: a rate that drops in dim light,
+// HDR pictures (HLG, PQ with its mastering display) and ten bits.
 
 #include "TestSupport.h"
+#include "commands/ArgumentBuilder.h"
+#include "filelist/PictureColours.h"
 #include "filelist/ProbeParser.h"
+#include "localisation/AppStrings.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -59,6 +64,73 @@ QString VariableRateClip(const TScratchDir& dir) {
     return clip;
 }
 
+// The SSIM of a video against another as the encoder's filter scores it, both in 8-bit 4:2:0.
+double Ssim(const QString& file, const QString& original) {
+    const TProcessResult r = RunProgram(
+        SystemFFmpeg(), {u"-hide_banner"_s, u"-i"_s, file, u"-i"_s, original, u"-lavfi"_s,
+                         u"[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]ssim"_s, u"-f"_s,
+                         u"null"_s, u"-"_s});
+    const QRegularExpressionMatch all = QRegularExpression(u"All:([0-9.]+)"_s).match(r.Err);
+    return all.hasMatch() ? all.captured(1).toDouble() : 0;
+}
+
+// "pix_fmt,color_space,color_transfer,color_primaries" of the first picture stream.
+QString PictureColours(const QString& file) {
+    return ProbeEntries(file, u"stream=pix_fmt,color_primaries,color_transfer,color_space"_s)
+        .value(0); // the picture's, before the sound's
+}
+
+const QString MasteringDisplay =
+    u"G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(10000000,1)"_s;
+
+// An SDR original (a test pattern in BT.709, lossless, without sound) and the same picture as a
+// phone would film it in HDR: HEVC in 10 bits, BT.2020, with SDR white at 203 cd/m2; PQ carries a
+// mastering display of 1000 cd/m2 and light levels of 1000 and 400. `transfer` as the encoder
+// names it ("arib-std-b67", "smpte2084"); "bt709" gives a 10-bit SDR picture.
+struct THdrClips {
+    QString Original;
+    QString Clip(const TScratchDir& dir, const QString& transfer) const {
+        const QString clip = dir.Path(transfer + u".mp4"_s);
+        const bool sdr = transfer == u"bt709";
+        const QString primaries = sdr ? u"bt709"_s : u"bt2020"_s;
+        const QString matrix = sdr ? u"bt709"_s : u"bt2020nc"_s;
+        QString params = u"log-level=error:colorprim=%1:transfer=%2:colormatrix=%3"_s.arg(
+            primaries, transfer, matrix);
+        if (transfer == u"smpte2084")
+            params += u":hdr10=1:master-display="_s + MasteringDisplay + u":max-cll=1000,400"_s;
+        const QString zscale =
+            u"zscale=tin=bt709:min=bt709:pin=bt709:rin=tv:t=%1:p=%2:m=%3:r=tv:npl=203,"
+            u"format=yuv420p10le"_s.arg(transfer, primaries, sdr ? u"709"_s : u"2020_ncl"_s);
+        const TProcessResult made = RunProgram(
+            SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-y"_s, u"-i"_s, Original, u"-vf"_s, zscale,
+                             u"-c:v"_s, u"libx265"_s, u"-preset"_s, u"ultrafast"_s, u"-crf"_s,
+                             u"8"_s, u"-x265-params"_s, params, u"-tag:v"_s, u"hvc1"_s, clip});
+        EXPECT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+        return clip;
+    }
+};
+
+THdrClips HdrClips(const TScratchDir& dir) {
+    THdrClips clips{dir.Path(u"sdr.mkv"_s)};
+    const TProcessResult made = RunProgram(
+        SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                         u"testsrc2=size=480x270:rate=25:duration=2"_s, u"-pix_fmt"_s, u"yuv420p"_s,
+                         u"-c:v"_s, u"libx264"_s, u"-qp"_s, u"0"_s, clips.Original});
+    EXPECT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+    return clips;
+}
+
+TVideoStreamInfo AnalysedPicture(const QString& file) {
+    TVideoFileInfo info;
+    GetVideoFileInfo(file, SystemFFmpeg(), SystemMediaInfo(), info);
+    return info.VideoStreams[0];
+}
+
+TProcessResult Convert(const QStringList& options, const QString& folder, const QString& file) {
+    return RunProgram(Cli, QStringList{u"convert"_s} + options +
+                               QStringList{u"--output-dir"_s, folder, file});
+}
+
 } // namespace
 
 // The analysis tells the variable rate and the frames there are; MP4, MKV and WebM keep every
@@ -96,6 +168,129 @@ TEST(PhoneVideo, AVariableRateKeepsItsFramesAndTimes) {
     const QString avi = dir.Path(u"avi/phone.avi"_s);
     EXPECT_NEAR(DecodedSeconds(avi, u"0:v:0"_s), DecodedSeconds(clip, u"0:v:0"_s), 1.0 / 15);
     EXPECT_NEAR(DecodedSeconds(avi, u"0:a:0"_s), DecodedSeconds(clip, u"0:a:0"_s), 1.0 / 15);
+}
+
+// HLG and PQ pictures: the analysis names them; every 8-bit output (AVI, the default H.264)
+// is tone mapped into BT.709 and tagged so, close to the SDR picture they were made of (the
+// numbers as they are score far lower); H.265 keeps them in 10 bits with their transfer,
+// primaries, mastering display and light levels; "keep" leaves the picture as it is.
+TEST(PhoneVideo, AnHdrPictureIsBroughtIntoSdrOrKept) {
+    TScratchDir dir;
+    const THdrClips clips = HdrClips(dir);
+    const QString h265 = QStringLiteral(ZORVANE_SOURCE_DIR) + u"/profiles/MP4_Small_H265.ini"_s;
+    for (const QString& transfer : {u"arib-std-b67"_s, u"smpte2084"_s}) {
+        SCOPED_TRACE(transfer.toStdString());
+        const bool pq = transfer == u"smpte2084";
+        const QString clip = clips.Clip(dir, transfer);
+        const TVideoStreamInfo source = AnalysedPicture(clip);
+        EXPECT_EQ(source.BitDepth, 10);
+        EXPECT_EQ(HdrTransferOf(source), pq ? THdrTransfer::Pq : THdrTransfer::Hlg);
+        EXPECT_EQ(HdrFormatName(source), pq ? u"HDR10"_s : u"HLG"_s);
+        if (pq) {
+            EXPECT_EQ(source.MaxCLL, 1000);
+            EXPECT_EQ(source.MaxFALL, 400);
+            const std::optional<TMasteringDisplay> m = MasteringDisplayOf(source);
+            ASSERT_TRUE(m.has_value());
+            EXPECT_EQ(X265MasteringDisplay(*m), MasteringDisplay);
+        }
+
+        // The numbers as they are: what a player without HDR shows, washed out.
+        const TProcessResult kept =
+            Convert({u"--format"_s, u"mp4"_s, u"--hdr"_s, u"keep"_s}, dir.Path(u"kept"_s), clip);
+        ASSERT_EQ(kept.ExitCode, 0) << kept.Err.toStdString();
+        const QString keptFile = dir.Path(u"kept/"_s) + transfer + u".mp4"_s;
+        const double washedOut = Ssim(keptFile, clips.Original);
+        EXPECT_EQ(PictureColours(keptFile), u"yuv420p10le,bt2020nc,"_s + transfer + u",bt2020"_s);
+        // Tone mapped: far closer to the SDR picture (bench/hdr.sh measures the goal on 720p).
+        for (const char* format : {"avi", "mp4"}) {
+            SCOPED_TRACE(format);
+            const QString folder = dir.Path(transfer + QString::fromLatin1(format));
+            const TProcessResult r =
+                Convert({u"--format"_s, QString::fromLatin1(format)}, folder, clip);
+            ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+            const QString output = folder + u'/' + transfer + u'.' + QString::fromLatin1(format);
+            const double ssim = Ssim(output, clips.Original);
+            EXPECT_GE(ssim, 0.90);
+            EXPECT_GE(ssim, washedOut + 0.04) << washedOut;
+            if (QString::fromLatin1(format) == u"mp4") {
+                EXPECT_EQ(PictureColours(output), u"yuv420p,bt709,bt709,bt709"_s);
+            }
+        }
+
+        const TProcessResult r = Convert({u"--profile"_s, h265}, dir.Path(u"h265"_s), clip);
+        ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+        const TVideoStreamInfo out = AnalysedPicture(dir.Path(u"h265/"_s) + transfer + u".mp4"_s);
+        EXPECT_EQ(out.BitDepth, 10);
+        EXPECT_TRUE(out.Profile.startsWith(u"Main 10"_s)) << out.Profile.toStdString();
+        EXPECT_EQ(out.CodecID, u"hvc1"_s);
+        EXPECT_EQ(out.Transfer, source.Transfer);
+        EXPECT_EQ(out.Primaries, source.Primaries);
+        EXPECT_EQ(out.MasteringPrimaries, source.MasteringPrimaries);
+        EXPECT_EQ(out.MasteringLuminance, source.MasteringLuminance);
+        EXPECT_EQ(out.MaxCLL, source.MaxCLL);
+        EXPECT_EQ(out.MaxFALL, source.MaxFALL);
+    }
+}
+
+// A 10-bit SDR picture gives the 8-bit H.264 that plays everywhere, and 10 bits when asked.
+TEST(PhoneVideo, TenBitsOfSdrBecomeEightUnlessKept) {
+    TScratchDir dir;
+    const QString clip = HdrClips(dir).Clip(dir, u"bt709"_s);
+    ASSERT_EQ(AnalysedPicture(clip).BitDepth, 10);
+    ASSERT_EQ(Convert({u"--format"_s, u"mp4"_s}, dir.Path(u"a"_s), clip).ExitCode, 0);
+    EXPECT_TRUE(PictureColours(dir.Path(u"a/bt709.mp4"_s)).startsWith(u"yuv420p,"_s));
+    ASSERT_EQ(
+        Convert({u"--format"_s, u"mp4"_s, u"--hdr"_s, u"keep"_s}, dir.Path(u"k"_s), clip).ExitCode,
+        0);
+    EXPECT_TRUE(PictureColours(dir.Path(u"k/bt709.mp4"_s)).startsWith(u"yuv420p10le,"_s));
+}
+
+// What MediaInfo names of HDR formats a phone, a disc or a stream carries; Dolby Vision without
+// a picture beneath (profile 5) is the file's reason, since no other player shows it right.
+TEST(PhoneVideo, HdrFormatsAreNamedAndDolbyVisionAloneIsRefused) {
+    struct TCase {
+        const char16_t *Transfer, *Format, *Profile, *Compatibility;
+        int MaxCLL;
+        const char16_t* Name;
+    };
+    const TCase cases[] = {
+        {u"PQ", u"SMPTE ST 2086", u"", u"HDR10", 1000, u"HDR10"},
+        {u"PQ", u"SMPTE ST 2094 App 4", u"", u"HDR10+ Profile A / HDR10", 0, u"HDR10+"},
+        {u"HLG", u"", u"", u"", 0, u"HLG"},
+        {u"PQ", u"Dolby Vision / SMPTE ST 2086", u"dvhe.08 / ", u"HDR10 / HDR10", 1000,
+         u"Dolby Vision 8 (HDR10)"},
+        {u"HLG", u"Dolby Vision", u"dvhe.08", u"HLG", 0, u"Dolby Vision 8 (HLG)"},
+        {u"", u"Dolby Vision", u"dvhe.05", u"", 0, u"Dolby Vision 5"},
+        {u"BT.709", u"", u"", u"", 0, u""},
+    };
+    const TAppStrings strings;
+    TVideoFileInfo info;
+    info.NumberOfVideoStreams = 1;
+    TEncoderSettings settings;
+    settings.OutputFormat = TOutputFormat::MP4;
+    for (const TCase& c : cases) {
+        TVideoStreamInfo& v = info.VideoStreams[0];
+        v.Transfer = QString::fromUtf16(c.Transfer);
+        v.HdrFormat = QString::fromUtf16(c.Format);
+        v.HdrProfile = QString::fromUtf16(c.Profile);
+        v.HdrCompatibility = QString::fromUtf16(c.Compatibility);
+        v.MaxCLL = c.MaxCLL;
+        EXPECT_EQ(HdrFormatName(v), QString::fromUtf16(c.Name));
+        const QString problem = PictureProblem(settings, info, strings);
+        EXPECT_EQ(problem.isEmpty(), DolbyVisionProfile(v) != 5) << HdrFormatName(v).toStdString();
+    }
+    // A mastering display MediaInfo gives as coordinates.
+    TVideoStreamInfo v;
+    v.MasteringPrimaries = u"R: x=0.680000 y=0.320000, G: x=0.265000 y=0.690000, B: x=0.150000 "
+                           u"y=0.060000, White point: x=0.312700 y=0.329000"_s;
+    v.MasteringLuminance = u"min: 0.0050 cd/m2, max: 4000 cd/m2"_s;
+    const std::optional<TMasteringDisplay> m = MasteringDisplayOf(v);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(X265MasteringDisplay(*m),
+              u"G(13250,34500)B(7500,3000)R(34000,16000)WP(15635,16450)L(40000000,50)"_s);
+    EXPECT_EQ(HdrPeakNits(v), 4000);
+    v.MasteringLuminance.clear();
+    EXPECT_FALSE(MasteringDisplayOf(v).has_value());
 }
 
 } // namespace test_phone_video

@@ -16,9 +16,12 @@ TJobPreparation PrepareJob(const TJob& job, const TVideoFileInfo& info,
     const TEncoderSettings& settings = *job.Settings;
     TMediaPart& part = prepared.Job.Part;
     const double fileSeconds = info.DurationSeconds();
-    // A sound-only output of a file without sound, a copy its sound does not fit, or a part the
-    // file does not hold is the file's reason before any encoder runs.
+    // A sound-only output of a file without sound, a copy its sound does not fit, a picture that
+    // cannot be shown right, or a part the file does not hold is the file's reason before any
+    // encoder runs.
     prepared.Problem = SoundOnlyProblem(settings, info, strings);
+    if (prepared.Problem.isEmpty())
+        prepared.Problem = PictureProblem(settings, info, strings);
     if (prepared.Problem.isEmpty() && !part.IsWhole())
         prepared.Problem = PartProblem(part, fileSeconds, strings);
     if (!prepared.Problem.isEmpty())

@@ -132,6 +132,19 @@ private:
     QString AudioFilter() const;
     // The even size an odd source is written at (with "-s"); nothing when it needs none.
     std::optional<QSize> EvenFrameSize() const;
+    // HDR and ten bits. Whether the picture is encoded (not copied, not left out); whether the
+    // codec keeps HDR (H.265, AV1, VP9); whether an HDR picture is brought into SDR, or kept
+    // (colours, light, and its ten bits where it has them).
+    bool EncodesPicture() const;
+    bool CodecKeepsHdr() const;
+    bool ToneMaps() const;
+    bool KeepsHdr() const;
+    bool KeepsTenBits() const;
+    // The filters that bring an HDR picture into SDR (BT.709, 8 bits).
+    QString ToneMapFilter() const;
+    // The output's colours: BT.709 for a picture brought into SDR, the source's for HDR kept
+    // (with its mastering display and light levels for the encoder); empty otherwise.
+    QString ColourParams() const;
 
     const TEncoderSettings& S;
     const TVideoFileInfo& Info;
@@ -148,6 +161,11 @@ const TAudioStreamInfoX& ChosenAudioTrack(const TEncoderSettings& settings,
 // the format as it is though copying is asked for); empty when it can, and for other formats.
 QString SoundOnlyProblem(const TEncoderSettings& settings, const TVideoFileInfo& info,
                          const TAppStrings& strings);
+
+// Why a file's picture cannot be converted right: Dolby Vision with no picture beneath that
+// another player shows; empty when it can (and when the picture is copied).
+QString PictureProblem(const TEncoderSettings& settings, const TVideoFileInfo& info,
+                       const TAppStrings& strings);
 
 // How long before a part's start the encoder decodes and drops, so that its first picture is
 // the one at the start: for an input without an index of its key frames (MPEG transport and

@@ -191,8 +191,11 @@ TArgumentPiece TArgumentBuilder::ModernVideoParams() const {
     } else if (Video().FPS > 0) {
         v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
     }
-    // The picture every phone, television and browser plays: 8-bit 4:2:0.
-    v += QStringLiteral(" -pix_fmt yuv420p");
+    // The picture every phone, television and browser plays: 8-bit 4:2:0; ten bits where HDR
+    // is kept or the user keeps them.
+    v += KeepsTenBits() ? QStringLiteral(" -pix_fmt yuv420p10le")
+                        : QStringLiteral(" -pix_fmt yuv420p");
+    v += ColourParams();
     if (codec == mvH265 && S.OutputFormat == TOutputFormat::MP4)
         v += QStringLiteral(" -tag:v hvc1"); // what Apple's players look for
     if (const std::optional<QSize> size = EvenFrameSize())
@@ -230,6 +233,8 @@ TArgumentPiece TArgumentBuilder::AviVideoParams() const {
         // An unknown source rate leaves the rate to the encoder.
         v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
     }
+    if (codec != vcCopy)
+        v += ColourParams();
     return SizedVideoParams(v);
 }
 
@@ -246,6 +251,7 @@ TArgumentPiece TArgumentBuilder::MpgVideoParams() const {
         // MPEG-1 and MPEG-2 allow only a few rates; Flash Video often has others.
         v += QStringLiteral(" -r ") + rate;
     }
+    v += ColourParams();
     return SizedVideoParams(v);
 }
 

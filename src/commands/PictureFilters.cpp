@@ -74,6 +74,9 @@ QStringList TArgumentBuilder::VideoFilterChain() const {
             chain << QStringLiteral("scale=%1:%2").arg(Even(w)).arg(Even(h));
         }
     }
+    // After the crop and the size: the picture is brought into SDR once, at its final size.
+    if (ToneMaps())
+        chain << ToneMapFilter();
     const bool filters = PictureFiltersEnabled(S);
     QString hue;
     if (filters && adv.Saturation && adv.SaturationValue != 0)

@@ -2,6 +2,7 @@
 
 #include "core/AppParams.h"
 #include "core/DisplayFormats.h"
+#include "filelist/PictureColours.h"
 #include "localisation/AppStrings.h"
 #include "platform/Platform.h"
 
@@ -74,6 +75,7 @@ TFileInfoVideoView FileInfoVideo(const TVideoStreamInfo& v, const TAppStrings& s
     view.FPS = LocaleDecimalText(v.FPS, 2);
     view.ScanType = ScanTypeText(v.ScanType, strings);
     view.PixelFormat = v.PixelFormat;
+    view.HdrFormat = HdrFormatName(v);
     if (v.BitsPerPixel > 0)
         view.BitsPerPixel = LocaleDecimalText(v.BitsPerPixel, 3);
     view.Frames = QStringLiteral("~ ") + GroupedNumber(v.Frames);
@@ -241,6 +243,8 @@ private:
         Line(Fi.lblFPS, v.FPS);
         Line(Fi.lblScanType, v.ScanType);
         Line(Fi.lblPixelFormat, v.PixelFormat);
+        if (!v.HdrFormat.isEmpty())
+            Line(Fi.lblHdrFormat, v.HdrFormat);
         Line(Fi.lblBitsPerPixel, v.BitsPerPixel);
         Line(Fi.lblVideoFrames, v.Frames);
         Line(Fi.lblVideoStreamSize, v.StreamSize);
@@ -369,6 +373,10 @@ QJsonObject InfoAsJson(const TVideoFileInfo& info, const TAppStrings& strings) {
                                  {QStringLiteral("bitrate"), v.Bitrate},
                                  {QStringLiteral("pixelFormat"), TextOrNull(v.PixelFormat)},
                                  {QStringLiteral("scanType"), TextOrNull(v.ScanType)},
+                                 {QStringLiteral("bitDepth"), v.BitDepth},
+                                 {QStringLiteral("transfer"), TextOrNull(v.Transfer)},
+                                 {QStringLiteral("primaries"), TextOrNull(v.Primaries)},
+                                 {QStringLiteral("hdrFormat"), TextOrNull(HdrFormatName(v))},
                                  {QStringLiteral("streamSize"), double(v.StreamSize)},
                                  {QStringLiteral("encodedLibrary"), TextOrNull(v.EncodedLibrary)},
                                  {QStringLiteral("describedByEncoder"), v.Exists}});

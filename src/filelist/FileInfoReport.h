@@ -37,6 +37,7 @@ struct TFileInfoVideoView {
     QString FPS;
     QString ScanType;
     QString PixelFormat;
+    QString HdrFormat; // "HDR10", "HLG"; empty for SDR
     QString BitsPerPixel;
     QString Frames;
     QString StreamSize;

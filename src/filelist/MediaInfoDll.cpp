@@ -143,6 +143,26 @@ void ReadStreamSize(const TMediaInfoSource& mi, int kind, int i, TStream& s) {
                         &s.StreamSizeInPercent);
 }
 
+// The first of several values ("HLG / HLG", "dvhe.08 / "), trimmed.
+QString FirstValue(const QString& text) {
+    return text.section(u'/', 0, 0).trimmed();
+}
+
+void ReadColours(const TMediaInfoSource& mi, int i, TVideoStreamInfo& v) {
+    mi.GetInt(skVideo, i, L"BitDepth", &v.BitDepth);
+    v.Primaries = mi.Get(skVideo, i, L"colour_primaries").trimmed();
+    v.Transfer = mi.Get(skVideo, i, L"transfer_characteristics").trimmed();
+    v.Matrix = mi.Get(skVideo, i, L"matrix_coefficients").trimmed();
+    v.HdrFormat = mi.Get(skVideo, i, L"HDR_Format").trimmed();
+    v.HdrProfile = mi.Get(skVideo, i, L"HDR_Format_Profile").trimmed();
+    v.HdrCompatibility = mi.Get(skVideo, i, L"HDR_Format_Compatibility").trimmed();
+    v.MasteringPrimaries = mi.Get(skVideo, i, L"MasteringDisplay_ColorPrimaries").trimmed();
+    v.MasteringLuminance = mi.Get(skVideo, i, L"MasteringDisplay_Luminance").trimmed();
+    // "1000 cd/m2"
+    TryStrToInt(FirstValue(mi.Get(skVideo, i, L"MaxCLL")).section(u' ', 0, 0), &v.MaxCLL);
+    TryStrToInt(FirstValue(mi.Get(skVideo, i, L"MaxFALL")).section(u' ', 0, 0), &v.MaxFALL);
+}
+
 void ReadVideoStream(const TMediaInfoSource& mi, int i, TVideoStreamInfo& v) {
     const QString format = mi.Get(skVideo, i, L"Format");
     const QString version = mi.Get(skVideo, i, L"Format_Version");
@@ -165,6 +185,7 @@ void ReadVideoStream(const TMediaInfoSource& mi, int i, TVideoStreamInfo& v) {
         v.BitsPerPixel = v.Bitrate * 1000.0 / (double(v.Width) * v.Height * v.FPS);
     mi.GetFloat(skVideo, i, L"Bits-(Pixel*Frame)", &v.BitsPerPixel);
     v.ScanType = mi.Get(skVideo, i, L"ScanType/String");
+    ReadColours(mi, i, v);
     ReadStreamSize(mi, skVideo, i, v);
     v.EncodedLibrary = FirstNonEmpty(mi.Get(skVideo, i, L"Encoded_Application"),
                                      mi.Get(skVideo, i, L"Encoded_Library/String"));

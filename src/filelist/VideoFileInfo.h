@@ -58,6 +58,23 @@ struct TVideoStreamInfo {
     uint8_t StreamSizeInPercent = 0;
     QString EncodedLibrary;
     uint8_t StreamIndex = 0;
+    // The picture's colours as MediaInfo names them: "BT.2020", "PQ" or "HLG", "BT.2020
+    // non-constant"; empty where the file does not say.
+    uint8_t BitDepth = 0;
+    QString Primaries;
+    QString Transfer;
+    QString Matrix;
+    // HDR: the format ("SMPTE ST 2086", "SMPTE ST 2094 App 4", "Dolby Vision"), its profile
+    // ("dvhe.08") and what it is compatible with ("HDR10", "Blu-ray / HDR10"); the mastering
+    // display ("Display P3", or its coordinates) and its light ("min: 0.0001 cd/m2, max: 1000
+    // cd/m2"); the brightest pixel and frame in cd/m2.
+    QString HdrFormat;
+    QString HdrProfile;
+    QString HdrCompatibility;
+    QString MasteringPrimaries;
+    QString MasteringLuminance;
+    int MaxCLL = 0;
+    int MaxFALL = 0;
 
     bool operator==(const TVideoStreamInfo&) const = default;
 };

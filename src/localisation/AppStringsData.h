@@ -199,6 +199,10 @@
     X(cbLoudness_Broadcast, u"cbLoudness_Broadcast", u"-23 LUFS (broadcast, EBU R128)") \
     X(cbLoudness_Podcast, u"cbLoudness_Podcast", u"-16 LUFS (podcasts and streaming)") \
     X(cbLoudness_Music, u"cbLoudness_Music", u"-14 LUFS (music services)") \
+    X(gbHdr, u"gbHdr", u"HDR pictures") \
+    X(cbHdr_Auto, u"cbHdr_Auto", u"SDR where needed") \
+    X(cbHdr_Keep, u"cbHdr_Keep", u"Keep HDR, 10 bits") \
+    X(DolbyVisionOnly, u"DolbyVisionOnly", u"Its picture is Dolby Vision profile 5, whose colours only a Dolby Vision player shows right: it has no HDR10, HLG or SDR picture to convert.") \
     X(LoudnessCopyOff, u"LoudnessCopyOff", u"A copied sound keeps its own loudness.") \
     X(MeasuringLoudness, u"MeasuringLoudness", u"Measuring the loudness") \
     X(LoudnessNotMeasured, u"LoudnessNotMeasured", u"The loudness could not be measured.") \
@@ -297,6 +301,7 @@
     X(lblFPS, u"lblFPS", u"Frames / second:") \
     X(lblScanType, u"lblScanType", u"Scan type:") \
     X(lblPixelFormat, u"lblPixelFormat", u"Pixel format:") \
+    X(lblHdrFormat, u"lblHdrFormat", u"HDR format:") \
     X(lblBitsPerPixel, u"lblBitsPerPixel", u"Bits per pixel:") \
     X(lblVideoFrames, u"lblVideoFrames", u"Frames:") \
     X(lblVideoStreamSize, u"lblVideoStreamSize", u"Stream size:") \

@@ -95,6 +95,8 @@ struct TAdvancedSettings {
     QString RotateValue = QStringLiteral("180");
 };
 
+enum class THdrHandling { Auto = 0, Keep = 1 };
+
 struct TEncoderSettings {
     TOutputFormat OutputFormat = TOutputFormat::AVI;
     TAviVideoSettings Avi;
@@ -112,6 +114,10 @@ struct TEncoderSettings {
     // source's first text track.
     bool BurnSubtitles = false;
     QString BurnSubtitle;
+    // An HDR or 10-bit picture: Auto brings it into SDR and 8 bits where the output plays only
+    // those (every output but H.265, AV1 and VP9 of HDR), Keep leaves its colours and bits as
+    // they are.
+    THdrHandling Hdr = THdrHandling::Auto;
 
     bool IsMpg() const { return OutputFormat == TOutputFormat::MPG; }
     bool IsAvi() const { return OutputFormat == TOutputFormat::AVI; }

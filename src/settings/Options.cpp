@@ -189,6 +189,9 @@ constexpr TOptionValue LoudnessValues[] = {{u"OFF", u"off", &M::cbLoudness_Off},
                                            {u"-16", u"-16", &M::cbLoudness_Podcast},
                                            {u"-14", u"-14", &M::cbLoudness_Music}};
 
+constexpr TOptionValue HdrValues[] = {{u"AUTO", u"auto", &M::cbHdr_Auto},
+                                      {u"KEEP", u"keep", &M::cbHdr_Keep}};
+
 constexpr TOptionValue AudioTracksValues[] = {{u"CHOSEN", u"chosen"}, {u"ALL", u"all"}};
 
 constexpr TOptionValue BurnSubtitlesValues[] = {{u"", u""}, {u"AUTO", u""}};
@@ -267,6 +270,24 @@ const TListOption LoudnessOption = {
     // For an encoded sound; a copied one keeps its own loudness.
     .Control = u"cbLoudness",
     .Enabled = SoundIsEncoded,
+};
+
+const TListOption HdrOption = {
+    .Section = u"PICTURE",
+    .Key = u"HDR",
+    .Written = TWritten::WhenUsed,
+    .Missing = TOnRead::GivesDefault,
+    .Unlisted = TOnRead::GivesDefault,
+    .CliName = u"hdr",
+    .CliValueName = u"HOW",
+    .CliHelp = u"HDR and 10-bit pictures: %1 (auto: into SDR and 8 bits, tone mapped, where the "
+               u"output plays only those, kept in 10 bits for H.265, AV1 and VP9; keep: colours "
+               u"and bits as they are).",
+    .Values = HdrValues,
+    .Get = [](const TEncoderSettings& s) { return int(s.Hdr); },
+    .Set = [](TEncoderSettings& s, int v) { s.Hdr = THdrHandling(v); },
+    .Control = u"cbHdr",
+    .Enabled = PictureFiltersEnabled, // an encoded picture
 };
 
 const TListOption AudioTracksOption = {
@@ -379,9 +400,9 @@ const TListOption QualityTargetOption = {
 };
 
 std::span<const TListOption* const> ProfileTailOptions() {
-    static const TListOption* const options[] = {&LoudnessOption, &AudioTracksOption,
+    static const TListOption* const options[] = {&LoudnessOption,      &AudioTracksOption,
                                                  &BurnSubtitlesOption, &SubtitlesOption,
-                                                 &QualityTargetOption};
+                                                 &QualityTargetOption, &HdrOption};
     return options;
 }
 
@@ -397,7 +418,7 @@ const TListOption* OptionOfControl(QStringView control) {
 
 std::span<const TListOption* const> CliSettingsOptions() {
     static const TListOption* const options[] = {&LoudnessOption, &QualityTargetOption,
-                                                 &AudioTracksOption};
+                                                 &AudioTracksOption, &HdrOption};
     return options;
 }
 

@@ -103,6 +103,7 @@ extern const TListOption AudioTracksOption;
 extern const TListOption BurnSubtitlesOption;
 extern const TListOption SubtitlesOption;
 extern const TListOption QualityTargetOption;
+extern const TListOption HdrOption;
 // The command line's --subtitles: keep, none, or burn with what to burn.
 extern const TListOption SubtitlesCliOption;
 // What a profile keeps after its pages, in the order written; an option added later goes last.

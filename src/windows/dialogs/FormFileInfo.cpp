@@ -39,11 +39,20 @@ const std::pair<const char*, const char*> GeneralRows[] = {
     {"lblNumberOfDataStreams", "lblNumberOfDataStreams"},
     {"lblNumberOfVideoStreams", "lblNumberOfVideoStreams"},
     {"lblNumberOfAudioStreams", "lblNumberOfAudioStreams"}};
-const char* const VideoRows[] = {
-    "lblVideoCodec",         "lblVideoProfile", "lblVideoBitrate",    "lblResolution",
-    "lblDisplayAspectRatio", "lblFPS",          "lblScanType",        "lblPixelFormat",
-    "lblBitsPerPixel",       "lblVideoFrames",  "lblVideoStreamSize", "lblVideoEncodedLibrary",
-    "lblVideoStreamIndex"};
+const char* const VideoRows[] = {"lblVideoCodec",
+                                 "lblVideoProfile",
+                                 "lblVideoBitrate",
+                                 "lblResolution",
+                                 "lblDisplayAspectRatio",
+                                 "lblFPS",
+                                 "lblScanType",
+                                 "lblPixelFormat",
+                                 "lblHdrFormat",
+                                 "lblBitsPerPixel",
+                                 "lblVideoFrames",
+                                 "lblVideoStreamSize",
+                                 "lblVideoEncodedLibrary",
+                                 "lblVideoStreamIndex"};
 const char* const AudioRows[] = {
     "lblAudioCodec",    "lblAudioProfile",    "lblAudioBitrate",        "lblChannels",
     "lblSamplingRate",  "lblBitsPerSample",   "lblAudioFrames",         "lblVideoDelay",
@@ -266,10 +275,10 @@ void TFormFileInfo::UpdateList(const TVideoFileInfo& info, int audioNo, int vide
     if (videoNo <= DescribedVideoStreams(info)) {
         const TFileInfoVideoView v =
             FileInfoVideo(info.VideoStreams[size_t(videoNo - 1)], *Strings);
-        const QString texts[] = {v.Codec,         v.Profile, v.Bitrate,    v.Resolution,
-                                 v.DisplayAspect, v.FPS,     v.ScanType,   v.PixelFormat,
-                                 v.BitsPerPixel,  v.Frames,  v.StreamSize, v.EncodedLibrary,
-                                 v.StreamIndex};
+        const QString texts[] = {v.Codec,          v.Profile,      v.Bitrate,  v.Resolution,
+                                 v.DisplayAspect,  v.FPS,          v.ScanType, v.PixelFormat,
+                                 v.HdrFormat,      v.BitsPerPixel, v.Frames,   v.StreamSize,
+                                 v.EncodedLibrary, v.StreamIndex};
         static_assert(std::size(texts) == std::size(VideoRows));
         for (size_t i = 0; i < std::size(VideoRows); ++i)
             VideoValues[i]->setText(texts[i]);

@@ -63,7 +63,7 @@ private:
     QLabel* lblNumberOfDataStreams;
     QLabel* lblNumberOfVideoStreams;
     QLabel* lblNumberOfAudioStreams;
-    std::array<QLabel*, 13> VideoValues; // the rows of the video stream, in their order
+    std::array<QLabel*, 14> VideoValues; // the rows of the video stream, in their order
     std::array<QLabel*, 12> AudioValues; // and of the audio stream
     QList<QLabel*> AllValues;
     QHash<QString, QLabel*> Descriptions; // the values' captions, by their catalogue names

@@ -62,6 +62,9 @@ TAdvancedPanel::TAdvancedPanel(const TAppStrings& strings, const QStringList& re
     auto* interlacing = Named(new QGroupBox, "gbInterlacing");
     cbInterlacing = AddDeclared(u"cbInterlacing", nullptr, interlacing);
     (new QVBoxLayout(interlacing))->addWidget(cbInterlacing);
+    auto* hdr = Named(new QGroupBox, "gbHdr");
+    cbHdr = AddDeclared(u"cbHdr", nullptr, hdr);
+    (new QVBoxLayout(hdr))->addWidget(cbHdr);
     auto* track = Named(new QGroupBox, "gbAudioTrackNo");
     cbAudioTrackNo = WideEnough(NewCombo(track, "cbAudioTrackNo"));
     cbAudioTrackNo->addItem(AudioTrackAutoItem(strings));
@@ -74,7 +77,7 @@ TAdvancedPanel::TAdvancedPanel(const TAppStrings& strings, const QStringList& re
     trackBox->addWidget(chKeepSubtitles);
     trackBox->addWidget(chBurnSubtitles);
     column({NewCropping(), NewResolution(resolutionItems)});
-    column({interlacing, NewVideoTag(fourccTags), track});
+    column({interlacing, hdr, NewVideoTag(fourccTags), track});
     column({NewFilters()});
     column({NewParams()});
     for (QGroupBox* group : body->findChildren<QGroupBox*>()) {

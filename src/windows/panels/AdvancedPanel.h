@@ -51,6 +51,7 @@ private:
     QSpinBox* edResWidth;
     QSpinBox* edResHeight;
     QComboBox* cbInterlacing;
+    QComboBox* cbHdr;
     QCheckBox* chVideoFourcc;
     QComboBox* cbVideoTag;
     QCheckBox* chAllAudioTracks;
