@@ -134,9 +134,9 @@ TProcessResult Convert(const QStringList& options, const QString& folder, const 
 } // namespace
 
 // The analysis tells the variable rate and the frames there are; MP4, MKV and WebM keep every
-// frame at its own time (no average rate forced, so nothing dropped or doubled), AVI gets a
-// constant rate with its sound in step; the default split (four encoders free) leaves such a file
-// whole rather than cut it at frames of the average rate.
+// frame at its own time (no average rate forced, so nothing dropped or doubled), AVI and MPG get
+// a constant rate with their sound in step; the default split (four encoders free) leaves such a
+// file whole rather than cut it at frames of the average rate.
 TEST(PhoneVideo, AVariableRateKeepsItsFramesAndTimes) {
     TScratchDir dir;
     const QString clip = VariableRateClip(dir);
@@ -161,13 +161,38 @@ TEST(PhoneVideo, AVariableRateKeepsItsFramesAndTimes) {
         for (qsizetype i = 0; i < times.size(); i += 37)
             EXPECT_NEAR(times.at(i) - times.first(), source.at(i) - source.first(), 0.002) << i;
     }
-    // AVI: one rate, the picture and the sound as long as the source's, to a frame.
-    const TProcessResult r = RunProgram(Cli, {u"convert"_s, u"--format"_s, u"avi"_s, u"--jobs"_s,
-                                              u"4"_s, u"--output-dir"_s, dir.Path(u"avi"_s), clip});
-    ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
-    const QString avi = dir.Path(u"avi/phone.avi"_s);
-    EXPECT_NEAR(DecodedSeconds(avi, u"0:v:0"_s), DecodedSeconds(clip, u"0:v:0"_s), 1.0 / 15);
-    EXPECT_NEAR(DecodedSeconds(avi, u"0:a:0"_s), DecodedSeconds(clip, u"0:a:0"_s), 1.0 / 15);
+    // AVI and MPG: one rate, the highest (every frame filmed kept, one filmed slower shown
+    // twice), the picture and the sound as long as the source's.
+    for (const char* format : {"avi", "mpg"}) {
+        SCOPED_TRACE(format);
+        const QString folder = dir.Path(QString::fromLatin1(format));
+        const TProcessResult r =
+            RunProgram(Cli, {u"convert"_s, u"--format"_s, QString::fromLatin1(format), u"--jobs"_s,
+                             u"4"_s, u"--output-dir"_s, folder, clip});
+        ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+        const QString output = folder + u"/phone."_s + QString::fromLatin1(format);
+        // AVI stores a frame shown twice as an empty chunk, which its header counts.
+        const qsizetype frames =
+            QString::fromLatin1(format) == u"avi"
+                ? ProbeEntries(output, u"stream=nb_frames"_s).value(0).trimmed().toInt()
+                : FrameTimes(output).size();
+        EXPECT_NEAR(frames, 720, 2);
+        EXPECT_NEAR(DecodedSeconds(output, u"0:v:0"_s), DecodedSeconds(clip, u"0:v:0"_s), 2.0 / 30);
+        EXPECT_NEAR(DecodedSeconds(output, u"0:a:0"_s), DecodedSeconds(clip, u"0:a:0"_s), 2.0 / 30);
+    }
+    // A part (6 s at 30 fps and 6 at 15) and a quality target's samples take the frames as
+    // they are.
+    const TProcessResult part =
+        RunProgram(Cli, {u"convert"_s, u"--format"_s, u"mp4"_s, u"--start"_s, u"6"_s, u"--end"_s,
+                         u"18"_s, u"--output-dir"_s, dir.Path(u"part"_s), clip});
+    ASSERT_EQ(part.ExitCode, 0) << part.Out.toStdString() << part.Err.toStdString();
+    EXPECT_EQ(FrameTimes(dir.Path(u"part/phone.mp4"_s)).size(), 270);
+    const TProcessResult searched =
+        RunProgram(Cli, {u"convert"_s, u"--format"_s, u"mp4"_s, u"--quality-target"_s, u"good"_s,
+                         u"--output-dir"_s, dir.Path(u"search"_s), clip});
+    ASSERT_EQ(searched.ExitCode, 0) << searched.Out.toStdString() << searched.Err.toStdString();
+    EXPECT_TRUE(searched.Out.contains(u"Quality target"_s)) << searched.Out.toStdString();
+    EXPECT_EQ(FrameTimes(dir.Path(u"search/phone.mp4"_s)).size(), 540);
 }
 
 // HLG and PQ pictures: the analysis names them; every 8-bit output (AVI, the default H.264)

@@ -52,6 +52,10 @@ struct TBuilderEnvironment {
     // A quality target's value, once searched; without it a line stands with the search's
     // first guess.
     std::optional<int> QualityValue;
+    // An output measured off the mark: its sound again with a gain and a limiter, the true peak
+    // held here (dBTP) and the loudness aimed this much over the target.
+    std::optional<double> PeakCeiling;
+    double LoudnessOffset = 0; // LU
 };
 
 // The six argument pieces of one file.
@@ -111,6 +115,9 @@ private:
     TArgumentPiece ClassicAudioParams() const;
     TArgumentPiece ModernAudioParams() const;
     TArgumentPiece SoundOnlyAudioParams() const;
+    // The rate a constant-rate output (AVI, MPG) takes of the source: its own, or the highest of
+    // a variable one.
+    double ConstantRate() const;
     // The AVI and MPG picture's pieces with an odd size made even.
     QString SizedVideoParams(QString v) const;
     // The filter that draws the chosen subtitles into the picture; empty when there is none.

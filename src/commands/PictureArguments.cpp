@@ -204,6 +204,15 @@ TArgumentPiece TArgumentBuilder::ModernVideoParams() const {
     return v;
 }
 
+double TArgumentBuilder::ConstantRate() const {
+    // A variable rate at its highest keeps every frame the source has (a frame filmed slower
+    // is shown twice); a highest rate far above the average is a stray time stamp, not a rate.
+    const TVideoStreamInfo& v = Video();
+    if (v.VariableRate && v.MaxFPS > v.FPS && v.MaxFPS <= std::min(60.5, v.FPS * 2.5))
+        return v.MaxFPS;
+    return v.FPS;
+}
+
 TArgumentPiece TArgumentBuilder::GetVideoParamsStr() const {
     if (S.IsSoundOnly())
         return QString();
@@ -231,7 +240,7 @@ TArgumentPiece TArgumentBuilder::AviVideoParams() const {
             return std::nullopt;
     } else if (codec != vcCopy && Video().FPS > 0) {
         // An unknown source rate leaves the rate to the encoder.
-        v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
+        v += QStringLiteral(" -r ") + Fixed(ConstantRate(), 3);
     }
     if (codec != vcCopy)
         v += ColourParams();
@@ -247,7 +256,7 @@ TArgumentPiece TArgumentBuilder::MpgVideoParams() const {
     if (!IsAuto(S.Mpg.VideoFPS, Strings)) {
         if (!AppendTypedFrameRate(v, S.Mpg.VideoFPS))
             return std::nullopt;
-    } else if (const QString rate = MpegFrameRateFor(Video().FPS); !rate.isEmpty()) {
+    } else if (const QString rate = MpegFrameRateFor(ConstantRate()); !rate.isEmpty()) {
         // MPEG-1 and MPEG-2 allow only a few rates; Flash Video often has others.
         v += QStringLiteral(" -r ") + rate;
     }
