@@ -49,7 +49,7 @@ TEST_F(AppStringsTest, EverySectionHasItsEntries) {
     }
     // 2: unreadable; 7: MP4, MKV, WebM; 4: the queue of an unfinished batch; 1: the tool bar's
     // arrow; 3: a part of a file
-    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 265);
+    EXPECT_EQ(perSection.value(QStringLiteral("MAIN")), 270);
     EXPECT_EQ(perSection.value(QStringLiteral("Errors")), 5);
     EXPECT_EQ(perSection.value(QStringLiteral("FileInfo")), 67); // 6: MediaInfo, unreadable
     EXPECT_EQ(perSection.value(QStringLiteral("Options")), 24);  // 1 of them: conversions at once

@@ -7,7 +7,9 @@
 #include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -38,11 +40,15 @@ TMeasured Ebur128(const QString& file) {
     return {value(u"I:\\s+(-?[0-9.]+) LUFS"_s), value(u"Peak:\\s+(-?[0-9.]+) dBFS"_s)};
 }
 
-// A 20-second sound made by the encoder's own sources and filters.
-QString Sound(const TScratchDir& dir, const QString& name, const QStringList& make) {
-    const QString path = dir.Path(name + u".wav"_s);
+// A 20-second sound made by the encoder's own sources and filters: a WAV file, or FLAC in
+// Matroska (whose bit rate is not told, so that an output takes its encoder's own).
+QString Sound(const TScratchDir& dir, const QString& name, const QStringList& make,
+              bool flac = false) {
+    const QString path = dir.Path(name + (flac ? u".mka"_s : u".wav"_s));
     RunProgram(SystemFFmpeg(), QStringList{u"-v"_s, u"error"_s} + make +
-                                   QStringList{u"-ar"_s, u"48000"_s, u"-t"_s, u"20"_s, path});
+                                   QStringList{u"-ar"_s, u"48000"_s, u"-t"_s, u"20"_s} +
+                                   (flac ? QStringList{u"-c:a"_s, u"flac"_s} : QStringList()) +
+                                   QStringList{path});
     return path;
 }
 
@@ -61,8 +67,9 @@ TEST(Loudness, TheMetersFiguresAndTheFilterMadeOfThem) {
 
     // A gain where it keeps the true peak under the ceiling; else the meter's second pass; the
     // sample rate kept; silence left alone; without figures the one-pass form.
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Broadcast, *m, 44100), u"volume=12.70dB");
-    const QString dynamic = LoudnessFilter(TLoudnessTarget::Music, *m, 44100);
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Broadcast, *m, 44100, LoudnessPeakCeiling),
+              u"volume=12.70dB");
+    const QString dynamic = LoudnessFilter(TLoudnessTarget::Music, *m, 44100, LoudnessPeakCeiling);
     EXPECT_TRUE(
         dynamic.startsWith(u"aresample=44100,loudnorm=I=-14:TP=-1.5:LRA=7:measured_I=-35.70:"
                            u"measured_TP=-22.10:measured_LRA=0.10:measured_thresh=-45.70:"_s))
@@ -71,12 +78,14 @@ TEST(Loudness, TheMetersFiguresAndTheFilterMadeOfThem) {
     TLoudnessMeasure silent = *m;
     silent.Integrated = -std::numeric_limits<double>::infinity();
     EXPECT_TRUE(IsSilent(silent));
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000), QString());
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000, LoudnessPeakCeiling),
+              QString());
     silent.Integrated = -75;
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000), QString());
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, std::nullopt, 0),
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000, LoudnessPeakCeiling),
+              QString());
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, std::nullopt, 0, LoudnessPeakCeiling),
               u"aresample=48000,loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000");
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Off, *m, 48000), QString());
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Off, *m, 48000, LoudnessPeakCeiling), QString());
     for (const char* name : {"OFF", "-23", "-16", "-14"})
         EXPECT_EQ(
             LoudnessIniName(LoudnessFromIniName(QString::fromLatin1(name), TLoudnessTarget::Music)),
@@ -140,6 +149,56 @@ TEST(Loudness, EachSoundReachesEachTarget) {
             EXPECT_LE(after.TruePeak, -1.0);
         }
     }
+}
+
+// Dense sound (noise, speech-like bursts, a chord with noise) into each lossy codec at the
+// loudest target: the output at the target within 1 LU and at most -1 dBTP as the meter reads
+// the encoded file. The plan leaves room for the encoder's overshoot; where AAC still passes
+// the peak (one of the noises here), the sound is lowered once encoded, and the file says so.
+TEST(Loudness, DenseSoundStaysUnderThePeakInEveryLossyCodec) {
+    TScratchDir dir;
+    QStringList sources;
+    for (const int seed : {3, 4})
+        sources << Sound(dir, u"noise%1"_s.arg(seed),
+                         {u"-f"_s, u"lavfi"_s, u"-i"_s,
+                          u"anoisesrc=color=pink:amplitude=0.06:seed=%1"_s.arg(seed)},
+                         true);
+    sources << Sound(dir, u"speech"_s,
+                     {u"-f"_s, u"lavfi"_s, u"-i"_s, u"anoisesrc=color=pink:amplitude=0.3:seed=5"_s,
+                      u"-af"_s,
+                      u"volume='if(gt(sin(2*PI*3*t)+0.5*sin(2*PI*0.7*t),0.2),1,0.02)':eval=frame,"
+                      u"highpass=f=200,lowpass=f=4000"_s},
+                     true);
+    sources << Sound(dir, u"music"_s,
+                     {u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=frequency=220"_s, u"-f"_s, u"lavfi"_s,
+                      u"-i"_s, u"sine=frequency=330"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                      u"anoisesrc=color=white:amplitude=0.2:seed=6"_s, u"-filter_complex"_s,
+                      u"[2]volume='if(lt(mod(t,0.5),0.05),1,0.1)':eval=frame[n];"
+                      u"[0][1][n]amix=inputs=3:normalize=0"_s},
+                     true);
+    int lowered = 0;
+    for (const QString& source : std::as_const(sources)) {
+        for (const char* format : {"m4a", "mp3", "opus"}) {
+            const QString name = QFileInfo(source).baseName();
+            SCOPED_TRACE(name.toStdString() + " into " + format);
+            const QString out = dir.Path(u"out-"_s + QString::fromLatin1(format));
+            const TProcessResult r =
+                RunProgram(Cli, {u"convert"_s, u"--format"_s, QString::fromLatin1(format),
+                                 u"--loudness=-14"_s, u"--output-dir"_s, out, source});
+            ASSERT_EQ(r.ExitCode, 0) << r.Out.toStdString() << r.Err.toStdString();
+            lowered += r.Out.contains(u"The sound encoded again"_s);
+            const TMeasured after = Ebur128(out + u'/' + name + u'.' + QString::fromLatin1(format));
+            EXPECT_NEAR(after.Integrated, -14, 1.0);
+            EXPECT_LE(after.TruePeak, -1.0);
+        }
+    }
+    EXPECT_GE(lowered, 1);
+    // Nothing of the lowering is left beside the outputs.
+    for (const char* format : {"m4a", "mp3", "opus"})
+        EXPECT_EQ(QDir(dir.Path(u"out-"_s + QString::fromLatin1(format)))
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .size(),
+                  sources.size());
 }
 
 // A silent sound gets no gain, and the file says why; a video's measuring is a step of its own

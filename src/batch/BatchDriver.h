@@ -136,6 +136,12 @@ struct TBatchJob {
     bool AnalysisRequested = false;
     // What the user is told of the file besides its status (its quality value, its loudness).
     QStringList Notes;
+    // The sound's loudness as measured; once the output is measured off the mark, where its
+    // sound is aimed again: its true peak held lower, its loudness aimed higher (LU).
+    std::optional<TLoudnessMeasure> Loudness;
+    std::optional<double> PeakCeiling;
+    double LoudnessOffset = 0;
+    double LoudnessMiss = 0; // of the output kept: dB over the peak and LU off the target
     // The output's size as a quality target's search predicts it; 0 until one has.
     qint64 PredictedBytes = 0;
 
@@ -285,6 +291,8 @@ private:
     QString QualityScored(int index, int step);
     QString FramesJoined(int index, int step);
     QString PieceKept(int index, int step);
+    QString CheckText(const TBatchJob& job, const TJobStep& step) const;
+    QString LoudnessChecked(int index, int step);
     // The end of the steps that run at once from `step` on.
     int GroupEnd(const TBatchJob& job, int step) const;
     // Where a run stands for the progress line: the file, its pass, what the step does.

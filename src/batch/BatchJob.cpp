@@ -59,3 +59,11 @@ TJobStep TJobStep::EncodePiece(int pass, QString arguments, int piece) {
 TJobStep TJobStep::JoinPieces(QString arguments) {
     return {TStepKind::JoinPieces, 0, std::move(arguments), {}};
 }
+
+TJobStep TJobStep::CheckLoudness(QString arguments) {
+    return {TStepKind::CheckLoudness, 0, std::move(arguments), {}};
+}
+
+TJobStep TJobStep::SoundAgain(QString arguments) {
+    return {TStepKind::SoundAgain, 0, std::move(arguments), {}};
+}

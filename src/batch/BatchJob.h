@@ -29,14 +29,17 @@ enum class TOutputChoice { New, Renamed, Overwritten, Skipped };
 // The kinds of work a job is made of: an encoder run, the loudness measured before it (whose
 // figures the runs after it take), and the search of a quality target: its rounds of sample
 // encodes (the first makes the samples too) and their scores; and a long file split over the
-// cores: its pieces (the sound one of them), encoded at once, and their join.
+// cores: its pieces (the sound one of them), encoded at once, and their join; and the true peak
+// of an even loudness measured on the lossy output, and the sound lowered where it overshoots.
 enum class TStepKind {
     Encode,
     MeasureLoudness,
     QualityTrial,
     QualityScore,
     EncodePiece,
-    JoinPieces
+    JoinPieces,
+    CheckLoudness,
+    SoundAgain
 };
 
 // The data of the steps that have any: the quality value a round of sample encodes starts with
@@ -61,6 +64,8 @@ struct TJobStep {
     static TJobStep QualityScore(QString arguments, int firstValue);
     static TJobStep EncodePiece(int pass, QString arguments, int piece);
     static TJobStep JoinPieces(QString arguments);
+    static TJobStep CheckLoudness(QString arguments);
+    static TJobStep SoundAgain(QString arguments);
     // Of a quality round's steps, and of a piece's.
     const TQualityRound& Round() const { return std::get<TQualityRound>(Data); }
     const TPiece& Piece() const { return std::get<TPiece>(Data); }

@@ -225,7 +225,48 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
         composed.Steps.prepend(TJobStep::MeasureLoudness(LoudnessMeasureArguments(
             job.Input, job.Part, ChosenAudioTrack(settings, info).StreamIndex)));
     }
+    // What the encoders made of it is measured on the output.
+    if (environment.MeasureLoudness && settings.Loudness != TLoudnessTarget::Off &&
+        SoundIsEncoded(settings) && info.NumberOfAudioStreams > 0)
+        composed.Steps.append(TJobStep::CheckLoudness(LoudnessCheckArguments(job.Output)));
     return composed;
+}
+
+QString LoudnessCheckArguments(const QString& file) {
+    return u"-hide_banner -i "_s + QuoteArgument(file) +
+           u" -map 0:a:0 -vn -sn -dn -af ebur128=peak=true:framelog=verbose -f null -"_s;
+}
+
+QString SoundAgainFile(const TJob& job) {
+    const QFileInfo output(job.Output);
+    return output.dir().filePath(u"."_s + output.completeBaseName() + u".peak."_s +
+                                 output.suffix());
+}
+
+std::optional<QString> SoundAgainArguments(const TJob& job, const TVideoFileInfo& info,
+                                           const TBuilderEnvironment& environment,
+                                           const TAppStrings& strings) {
+    const TEncoderSettings& settings = *job.Settings;
+    const TArgumentBuilder builder(settings, info, strings, environment);
+    const TArgumentPiece audio = builder.GetAudioParamsStr();
+    if (!audio)
+        return std::nullopt;
+    // The sound from the source (an encoder's second generation of dense sound overshoots more
+    // than its first), its part sought exactly; the output's other streams in their order.
+    TMediaPart exact = job.Part;
+    exact.LeadMs = 0;
+    const QString input =
+        PartSeekArguments(exact) + PartLengthArguments(exact) + u"-i "_s + QuoteArgument(job.Input);
+    const QString sound = KeepsAllAudioTracks(settings) && info.NumberOfAudioStreams > 1
+                              ? u"1:a"_s
+                              : u"1:%1"_s.arg(ChosenAudioTrack(settings, info).StreamIndex);
+    QString line = u"-y -i "_s + QuoteArgument(job.Output) + u' ' + input + u" -map 0:v? -map "_s +
+                   sound + u" -map 0:s? -map 0:t? -c copy "_s +
+                   builder.GetAudioCodecStr().trimmed() + u' ' + audio->trimmed();
+    if (const TOutputFormat f = job.Settings->OutputFormat;
+        f == TOutputFormat::MP4 || f == TOutputFormat::M4A)
+        line += u" -movflags +faststart"_s;
+    return line + u' ' + QuoteArgument(SoundAgainFile(job));
 }
 
 bool SearchesQuality(const TEncoderSettings& s) {

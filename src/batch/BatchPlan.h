@@ -79,6 +79,17 @@ struct TComposedJob {
 TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
                         TBuilderEnvironment environment, const TAppStrings& strings);
 
+// An even loudness, checked: the output's loudness and true peak are measured after the encode
+// (the run that measures a file); where they are off the mark, the output's streams as they are
+// but the sound, encoded again from the source with the environment's figures (the source's
+// measure, the peak ceiling and loudness offset found), into SoundAgainFile (nothing where a
+// value of the settings is rejected), which takes the output's place if it does better.
+QString LoudnessCheckArguments(const QString& file);
+std::optional<QString> SoundAgainArguments(const TJob& job, const TVideoFileInfo& info,
+                                           const TBuilderEnvironment& environment,
+                                           const TAppStrings& strings);
+QString SoundAgainFile(const TJob& job);
+
 // Whether the settings search each file's quality value for a quality target.
 bool SearchesQuality(const TEncoderSettings& settings);
 // The search of a job's quality target: its target, scale and samples, and where its files go.

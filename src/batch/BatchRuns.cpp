@@ -406,6 +406,7 @@ void TBatchEngine::FinishJob(int index) {
                 : job.Failing()                     ? TJobState::Failed
                                                     : TJobState::Done;
     RemoveUnfinishedOutput(job);
+    QFile::remove(SoundAgainFile(job.Job)); // a lowering stopped half way
     job.Job.Status = job.QueueStatus(false);
     job.Job.Ended = QDateTime::currentDateTimeUtc();
     job.Done = 1;

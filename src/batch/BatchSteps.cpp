@@ -23,6 +23,9 @@ const TBatchEngine::TStepKindInfo& TBatchEngine::KindOf(TStepKind kind) {
         {TStepKind::QualityScore, false, TStepProgress::Samples, &E::SearchText, &E::QualityScored},
         {TStepKind::EncodePiece, true, TStepProgress::PiecesTime, nullptr, &E::PieceKept},
         {TStepKind::JoinPieces, false, TStepProgress::Frames, nullptr, &E::FramesJoined},
+        {TStepKind::CheckLoudness, false, TStepProgress::SoundTime, &E::CheckText,
+         &E::LoudnessChecked},
+        {TStepKind::SoundAgain, false, TStepProgress::SoundTime, &E::CheckText, nullptr},
     };
     for (const TStepKindInfo& info : kinds)
         if (info.Kind == kind)
@@ -32,6 +35,11 @@ const TBatchEngine::TStepKindInfo& TBatchEngine::KindOf(TStepKind kind) {
 
 QString TBatchEngine::MeasuringText(const TBatchJob&, const TJobStep&) const {
     return Strings.Main.MeasuringLoudness;
+}
+
+QString TBatchEngine::CheckText(const TBatchJob&, const TJobStep& step) const {
+    return step.Kind == TStepKind::SoundAgain ? Strings.Main.EncodingSoundAgain
+                                              : Strings.Main.CheckingLoudness;
 }
 
 // "Quality search 2/6 (CRF 27)": the round, and the value it starts with.
@@ -56,6 +64,7 @@ QString TBatchEngine::LoudnessMeasured(int index, int step) {
     if (!composed.Ok || composed.Steps.size() != job.Job.Steps.size() - 1 - step)
         return Strings.Main.LoudnessNotMeasured;
     job.Job.Steps = job.Job.Steps.mid(0, step + 1) + composed.Steps;
+    job.Loudness = measure;
     const QString note = LoudnessReport(job.Job.Settings->Loudness, *measure, Strings);
     job.Notes.append(note);
     // The figures of the whole file are the file's own: its properties show them.
@@ -63,6 +72,78 @@ QString TBatchEngine::LoudnessMeasured(int index, int step) {
         job.Info.Loudness =
             TLoudnessFound{measure->Integrated, measure->TruePeak,
                            ChosenAudioTrack(*job.Job.Settings, job.Info).StreamIndex};
+    Q_EMIT JobLine(job.Job.Id, note);
+    return {};
+}
+
+namespace {
+
+// How far an output misses: its true peak over -1 dBTP, and its loudness beyond the tolerance.
+double Miss(const TLoudnessMeasure& m, double target) {
+    return std::max(0.0, m.TruePeak - LoudnessTruePeak) +
+           std::max(0.0, std::abs(m.Integrated - target) - LoudnessTolerance);
+}
+
+} // namespace
+
+// The output's loudness and true peak as the meter reads the encoded file. Where a lossy
+// encoder took the peak over -1 dBTP (dense sound: AAC by up to 3 dB, and not steadily), or the
+// meter's limiter left the loudness short of the target (peaky sound), the sound is encoded
+// again from the source into a file beside the output (the picture and the rest copied) with a
+// gain and a limiter: aimed higher by what it fell short, its peak held lower by the overshoot
+// (at most 1 dB a time) and a margin. That file is measured in turn and takes the output's place
+// when it misses by less. At most three times; the file's lines say each.
+QString TBatchEngine::LoudnessChecked(int index, int step) {
+    TBatchJob& job = JobList[index];
+    const std::optional<TLoudnessMeasure> measure = ParseLoudnessMeasure(job.OutputLines);
+    const bool candidate = step > 0 && job.Job.Steps.at(step - 1).Kind == TStepKind::SoundAgain;
+    const QString again = SoundAgainFile(job.Job);
+    if (!measure || IsSilent(*measure) || !std::isfinite(measure->TruePeak) || !job.Loudness) {
+        QFile::remove(again);
+        return {};
+    }
+    const double target = LoudnessLufs(job.Job.Settings->Loudness);
+    if (candidate) {
+        if (Miss(*measure, target) < job.LoudnessMiss) {
+            QFile::remove(job.Job.Output);
+            if (!QFile::rename(again, job.Job.Output))
+                return FormatCatalogText(Strings.Main.SoundNotReplaced, job.Job.Output);
+            job.LoudnessMiss = Miss(*measure, target);
+        }
+        QFile::remove(again);
+    } else {
+        job.LoudnessMiss = Miss(*measure, target);
+    }
+    if (job.LoudnessMiss <= 0)
+        return {};
+    const auto tries =
+        std::count_if(job.Job.Steps.cbegin(), job.Job.Steps.cend(),
+                      [](const TJobStep& s) { return s.Kind == TStepKind::SoundAgain; });
+    if (tries >= 3)
+        return {};
+    const double over = measure->TruePeak - LoudnessTruePeak;
+    const double aimed = job.PeakCeiling.value_or(LoudnessPeakCeiling);
+    job.PeakCeiling = over > 0 ? aimed - std::min(over, 1.0) - LoudnessPeakMargin : aimed;
+    // Short of the target by a limiter's work: aimed higher by as much.
+    job.LoudnessOffset = std::clamp(job.LoudnessOffset + target - measure->Integrated, -3.0, 3.0);
+    TBuilderEnvironment environment = JobEnvironment(job);
+    environment.Loudness = job.Loudness;
+    environment.PeakCeiling = job.PeakCeiling;
+    environment.LoudnessOffset = job.LoudnessOffset;
+    const std::optional<QString> sound =
+        SoundAgainArguments(job.Job, job.Info, environment, Strings);
+    if (!sound)
+        return {};
+    job.Job.Steps.insert(step + 1, TJobStep::SoundAgain(*sound));
+    job.Job.Steps.insert(step + 2, TJobStep::CheckLoudness(LoudnessCheckArguments(again)));
+    const auto number = [](double value) { return QString::number(value, 'f', 1); };
+    const QString note =
+        FormatCatalogText(Strings.Main.LoudnessCorrected, number(measure->Integrated),
+                          number(measure->TruePeak)) +
+        u' ' +
+        FormatCatalogText(Strings.Main.SoundAimedAgain, number(target + job.LoudnessOffset),
+                          number(*job.PeakCeiling));
+    job.Notes.append(note);
     Q_EMIT JobLine(job.Job.Id, note);
     return {};
 }

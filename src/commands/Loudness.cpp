@@ -79,7 +79,7 @@ bool IsSilent(const TLoudnessMeasure& m) {
 }
 
 QString LoudnessFilter(TLoudnessTarget target, const std::optional<TLoudnessMeasure>& measure,
-                       int sampleRate) {
+                       int sampleRate, double peakCeiling) {
     if (target == TLoudnessTarget::Off)
         return {};
     const int lufs = LoudnessLufs(target);
@@ -87,21 +87,36 @@ QString LoudnessFilter(TLoudnessTarget target, const std::optional<TLoudnessMeas
     // The meter's filter alone fails to agree on the channels with the encoder once it changes
     // its rate (any source, in this encoder's version): a resampler before it settles them.
     if (!measure)
-        return rate + u",loudnorm=I=%1:TP=%2:LRA=11,"_s.arg(lufs).arg(LoudnessPeakCeiling) + rate;
+        return rate + u",loudnorm=I=%1:TP=%2:LRA=11,"_s.arg(lufs).arg(peakCeiling) + rate;
     const TLoudnessMeasure& m = *measure;
     if (IsSilent(m) || !std::isfinite(m.TruePeak))
         return {};
     const double gain = lufs - m.Integrated;
-    if (m.TruePeak + gain <= LoudnessPeakCeiling)
+    if (m.TruePeak + gain <= peakCeiling)
         return u"volume="_s + Decimal(gain) + u"dB"_s;
     // The peak would pass -1 dBTP: the meter's second pass, which keeps it below.
     return rate +
            u",loudnorm=I=%1:TP=%2:LRA=%3:measured_I=%4:measured_TP=%5:measured_LRA=%6:"
            u"measured_thresh=%7:offset=%8:linear=true,"_s.arg(lufs)
-               .arg(LoudnessPeakCeiling)
+               .arg(peakCeiling)
                .arg(RangeTarget(m))
                .arg(Decimal(m.Integrated), Decimal(m.TruePeak), Decimal(m.Range),
                     Decimal(m.Threshold), Decimal(m.Offset)) +
+           rate;
+}
+
+QString LoudnessLimitedFilter(TLoudnessTarget target, const TLoudnessMeasure& m, int sampleRate,
+                              double peakCeiling, double offset) {
+    if (target == TLoudnessTarget::Off || IsSilent(m) || !std::isfinite(m.TruePeak))
+        return {};
+    const double gain = LoudnessLufs(target) + offset - m.Integrated;
+    const QString volume = u"volume="_s + Decimal(gain) + u"dB"_s;
+    if (m.TruePeak + gain <= peakCeiling)
+        return volume;
+    const QString rate = u"aresample=%1"_s.arg(sampleRate > 0 ? sampleRate : 48000);
+    return volume +
+           u",aresample=192000,alimiter=limit=%1:attack=1:release=50:level=false,"_s.arg(
+               QString::number(std::pow(10.0, peakCeiling / 20), 'f', 4)) +
            rate;
 }
 
@@ -113,7 +128,7 @@ QString LoudnessReport(TLoudnessTarget target, const TLoudnessMeasure& m,
                           QString::number(m.TruePeak, 'f', 1));
     if (IsSilent(m))
         return figures + u' ' + strings.Main.LoudnessSilent;
-    const QString filter = LoudnessFilter(target, m, 0);
+    const QString filter = LoudnessFilter(target, m, 0, LoudnessPeakCeiling);
     return figures + u' ' +
            FormatCatalogText(filter.startsWith(u"volume="_s) ? strings.Main.LoudnessGain
                                                              : strings.Main.LoudnessDynamic,

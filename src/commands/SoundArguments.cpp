@@ -106,7 +106,10 @@ QString TArgumentBuilder::AudioFilter() const {
             TryStrToInt(S.Audio.AudioSampling.trimmed(), &rate);
         if (rate <= 0)
             rate = ChosenAudioTrack(S, Info).SamplingRate;
-        return LoudnessFilter(S.Loudness, Env.Loudness, rate);
+        if (Env.PeakCeiling && Env.Loudness)
+            return LoudnessLimitedFilter(S.Loudness, *Env.Loudness, rate, *Env.PeakCeiling,
+                                         Env.LoudnessOffset);
+        return LoudnessFilter(S.Loudness, Env.Loudness, rate, LoudnessPeakCeiling);
     }
     if (S.Audio.Volume != 100)
         return QStringLiteral("volume=") + VolumeToStr(S.Audio.Volume);

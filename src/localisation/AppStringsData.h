@@ -203,6 +203,11 @@
     X(cbHdr_Auto, u"cbHdr_Auto", u"SDR where needed") \
     X(cbHdr_Keep, u"cbHdr_Keep", u"Keep HDR, 10 bits") \
     X(DolbyVisionOnly, u"DolbyVisionOnly", u"Its picture is Dolby Vision profile 5, whose colours only a Dolby Vision player shows right: it has no HDR10, HLG or SDR picture to convert.") \
+    X(CheckingLoudness, u"CheckingLoudness", u"Measuring the output's loudness") \
+    X(EncodingSoundAgain, u"EncodingSoundAgain", u"Encoding the sound again") \
+    X(LoudnessCorrected, u"LoudnessCorrected", u"Once encoded: %s LUFS, true peak %s dBTP.") \
+    X(SoundAimedAgain, u"SoundAimedAgain", u"The sound encoded again, aimed at %s LUFS with its peak held at %s dBTP.") \
+    X(SoundNotReplaced, u"SoundNotReplaced", u"The sound encoded again could not take the place of %s.") \
     X(LoudnessCopyOff, u"LoudnessCopyOff", u"A copied sound keeps its own loudness.") \
     X(MeasuringLoudness, u"MeasuringLoudness", u"Measuring the loudness") \
     X(LoudnessNotMeasured, u"LoudnessNotMeasured", u"The loudness could not be measured.") \
