@@ -92,7 +92,7 @@ double Miss(const TLoudnessMeasure& m, double target) {
 // again from the source into a file beside the output (the picture and the rest copied) with a
 // gain and a limiter: aimed higher by what it fell short, its peak held lower by the overshoot
 // (at most 1 dB a time) and a margin. That file is measured in turn and takes the output's place
-// when it misses by less. At most three times; the file's lines say each.
+// when it misses by less. At most five times; the file's lines say each.
 QString TBatchEngine::LoudnessChecked(int index, int step) {
     TBatchJob& job = JobList[index];
     const std::optional<TLoudnessMeasure> measure = ParseLoudnessMeasure(job.OutputLines);
@@ -119,7 +119,7 @@ QString TBatchEngine::LoudnessChecked(int index, int step) {
     const auto tries =
         std::count_if(job.Job.Steps.cbegin(), job.Job.Steps.cend(),
                       [](const TJobStep& s) { return s.Kind == TStepKind::SoundAgain; });
-    if (tries >= 3)
+    if (tries >= 5)
         return {};
     const double over = measure->TruePeak - LoudnessTruePeak;
     const double aimed = job.PeakCeiling.value_or(LoudnessPeakCeiling);
