@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "commands/ArgumentBuilder.h"
+#include "commands/Preview.h"
 #include "filelist/PictureColours.h"
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
@@ -147,6 +148,23 @@ TEST(PhoneVideo, AVariableRateKeepsItsFramesAndTimes) {
     EXPECT_EQ(video.Frames, 540u);
     EXPECT_NEAR(video.MaxFPS, 30, 0.01);
 
+    // The same in Matroska, which tells no rate mode (MediaInfo reads a rate of 30.07 and 721
+    // frames): the encoder's average of the time stamps tells it.
+    const QString mkv = dir.Path(u"phone.mkv"_s);
+    ASSERT_EQ(
+        RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-i"_s, clip, u"-c"_s, u"copy"_s, mkv})
+            .ExitCode,
+        0);
+    TVideoFileInfo copied;
+    GetVideoFileInfo(mkv, SystemFFmpeg(), SystemMediaInfo(), copied);
+    EXPECT_TRUE(copied.VideoStreams[0].VariableRate);
+    EXPECT_NEAR(copied.VideoStreams[0].Frames, 540, 1);
+    const TProcessResult fromMkv =
+        RunProgram(Cli, {u"convert"_s, u"--format"_s, u"mp4"_s, u"--output-dir"_s,
+                         dir.Path(u"from-mkv"_s), mkv});
+    ASSERT_EQ(fromMkv.ExitCode, 0) << fromMkv.Out.toStdString() << fromMkv.Err.toStdString();
+    EXPECT_EQ(FrameTimes(dir.Path(u"from-mkv/phone.mp4"_s)).size(), 540);
+
     const QList<double> source = FrameTimes(clip);
     ASSERT_EQ(source.size(), 540);
     for (const char* format : {"mp4", "mkv", "webm"}) {
@@ -218,6 +236,29 @@ TEST(PhoneVideo, AnHdrPictureIsBroughtIntoSdrOrKept) {
             ASSERT_TRUE(m.has_value());
             EXPECT_EQ(X265MasteringDisplay(*m), MasteringDisplay);
         }
+
+        // The preview shows the picture as the output will have it: closer to the SDR original
+        // than the numbers as they are.
+        const auto previewPsnr = [&](THdrHandling hdr) {
+            TEncoderSettings settings;
+            settings.OutputFormat = TOutputFormat::MP4;
+            settings.Hdr = hdr;
+            TVideoFileInfo info;
+            GetVideoFileInfo(clip, SystemFFmpeg(), SystemMediaInfo(), info);
+            const TAppStrings strings;
+            const TBuilderEnvironment environment;
+            QStringList args = PreviewArguments(
+                clip, 1.0, TArgumentBuilder(settings, info, strings, environment).PictureChain());
+            const QString png = dir.Path(u"preview.png"_s);
+            args.last() = png;
+            const TProcessResult r = RunProgram(SystemFFmpeg(), QStringList{u"-y"_s} + args);
+            EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+            const QString original = dir.Path(u"original.png"_s);
+            RunProgram(SystemFFmpeg(), {u"-v"_s, u"error"_s, u"-y"_s, u"-ss"_s, u"1.000"_s, u"-i"_s,
+                                        clips.Original, u"-frames:v"_s, u"1"_s, original});
+            return Psnr(png, original);
+        };
+        EXPECT_GT(previewPsnr(THdrHandling::Auto), previewPsnr(THdrHandling::Keep) + 3);
 
         // The numbers as they are: what a player without HDR shows, washed out.
         const TProcessResult kept =

@@ -187,7 +187,9 @@ TArgumentPiece TArgumentBuilder::ModernVideoParams() const {
         if (!AppendTypedFrameRate(v, m.VideoFPS))
             return std::nullopt;
     } else if (Video().VariableRate) {
-        v += QStringLiteral(" -fps_mode vfr"); // each frame at its own time, as the source has it
+        // Each frame at its own time, as the source has it, counted in the source's own time
+        // base: one of the average rate would merge the frames filmed faster than it.
+        v += QStringLiteral(" -fps_mode vfr -enc_time_base -1");
     } else if (Video().FPS > 0) {
         v += QStringLiteral(" -r ") + Fixed(Video().FPS, 3);
     }

@@ -143,6 +143,20 @@ void ReadStreamSize(const TMediaInfoSource& mi, int kind, int i, TStream& s) {
                         &s.StreamSizeInPercent);
 }
 
+// Whether the encoder's average rate and MediaInfo's differ as only a variable rate makes them
+// (a field rate twice the frame rate is not one).
+bool VariableByTimeStamps(double probed, double told) {
+    if (!(probed > 0 && told > 0))
+        return false;
+    const double ratio = std::max(probed, told) / std::min(probed, told);
+    return ratio > 1.02 && std::abs(ratio - 2) > 0.02;
+}
+
+bool IsMatroska(const TMediaInfoSource& mi) {
+    const QString format = mi.Get(skGeneral, 0, L"Format");
+    return format == u"Matroska" || format == u"WebM";
+}
+
 // The first of several values ("HLG / HLG", "dvhe.08 / "), trimmed.
 QString FirstValue(const QString& text) {
     return text.section(u'/', 0, 0).trimmed();
@@ -176,11 +190,23 @@ void ReadVideoStream(const TMediaInfoSource& mi, int i, TVideoStreamInfo& v) {
     mi.GetInt(skVideo, i, L"Height", &v.Height);
     mi.GetFloat(skVideo, i, L"DisplayAspectRatio", &v.DAR);
     v.DARStr = WithLocaleDecimalMark(mi.Get(skVideo, i, L"DisplayAspectRatio/String"), false);
+    const double probed = v.FPS; // the encoder's average of the time stamps
     mi.GetFloat(skVideo, i, L"FrameRate", &v.FPS);
     mi.GetInt(skVideo, i, L"FrameCount", &v.Frames);
     v.VariableRate = mi.Get(skVideo, i, L"FrameRate_Mode").trimmed().toUpper() == u"VFR";
     if (v.VariableRate)
         mi.GetFloat(skVideo, i, L"FrameRate_Maximum", &v.MaxFPS);
+    else if (IsMatroska(mi) && VariableByTimeStamps(probed, v.FPS)) {
+        // Matroska tells no rate mode: MediaInfo reads the rate of the first frames (and counts
+        // the frames as that rate gives them over the duration), the encoder averages the time
+        // stamps. The average is the rate. (Other containers keep their rate as it was told: a
+        // disc's soft telecine differs so too.)
+        const double told = v.FPS;
+        v.VariableRate = true;
+        v.MaxFPS = std::max(probed, told);
+        v.FPS = std::min(probed, told);
+        v.Frames = uint32_t(std::lround(v.Frames * v.FPS / told));
+    }
     if (v.Bitrate > 0 && v.Width > 0 && v.Height > 0 && v.FPS > 0)
         v.BitsPerPixel = v.Bitrate * 1000.0 / (double(v.Width) * v.Height * v.FPS);
     mi.GetFloat(skVideo, i, L"Bits-(Pixel*Frame)", &v.BitsPerPixel);
