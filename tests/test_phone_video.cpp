@@ -35,7 +35,8 @@ QList<double> FrameTimes(const QString& file) {
     return times;
 }
 
-// 24 seconds as a phone films them: 12 at 30 frames a second, then 12 at 15, with sound.
+// 24 seconds as a phone films them: 12 at 30 frames a second, then 12 at 15, with sound and a
+// key frame every 30 frames.
 QString VariableRateClip(const TScratchDir& dir) {
     const QString clip = dir.Path(u"phone.mp4"_s);
     const TProcessResult made =
@@ -58,6 +59,8 @@ QString VariableRateClip(const TScratchDir& dir) {
                                     u"libx264"_s,
                                     u"-preset"_s,
                                     u"ultrafast"_s,
+                                    u"-g"_s,
+                                    u"30"_s,
                                     u"-c:a"_s,
                                     u"aac"_s,
                                     clip});
@@ -135,9 +138,9 @@ TProcessResult Convert(const QStringList& options, const QString& folder, const 
 } // namespace
 
 // The analysis tells the variable rate and the frames there are; MP4, MKV and WebM keep every
-// frame at its own time (no average rate forced, so nothing dropped or doubled), AVI and MPG get
-// a constant rate with their sound in step; the default split (four encoders free) leaves such a
-// file whole rather than cut it at frames of the average rate.
+// frame at its own time (no average rate forced, so nothing dropped or doubled), cut by time at
+// a key frame where four encoders are free and joined frame for frame; AVI and MPG get a constant
+// rate with their sound in step, whole.
 TEST(PhoneVideo, AVariableRateKeepsItsFramesAndTimes) {
     TScratchDir dir;
     const QString clip = VariableRateClip(dir);
@@ -164,6 +167,18 @@ TEST(PhoneVideo, AVariableRateKeepsItsFramesAndTimes) {
                          dir.Path(u"from-mkv"_s), mkv});
     ASSERT_EQ(fromMkv.ExitCode, 0) << fromMkv.Out.toStdString() << fromMkv.Err.toStdString();
     EXPECT_EQ(FrameTimes(dir.Path(u"from-mkv/phone.mp4"_s)).size(), 540);
+
+    // Cut in two by time, at the key frame of 12 s (a few ms early), the first piece ending as
+    // early before it: as a job file for GNU parallel shows the pieces' lines.
+    const QString jobs = dir.Path(u"jobs.txt"_s);
+    ASSERT_EQ(RunProgram(Cli, {u"script"_s, u"--format"_s, u"mp4"_s, u"--format"_s, u"parallel"_s,
+                               u"--split"_s, u"2"_s, u"--output-dir"_s, dir.Path(u"jobs"_s),
+                               u"--output"_s, jobs, clip})
+                  .ExitCode,
+              0);
+    const QString lines = QString::fromUtf8(ReadFile(jobs));
+    EXPECT_TRUE(lines.contains(u"phone.mp4 -t 11.997000 "_s)) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(u"-ss 11.997000 -i "_s)) << lines.toStdString();
 
     const QList<double> source = FrameTimes(clip);
     ASSERT_EQ(source.size(), 540);

@@ -132,13 +132,20 @@ int SplitPieceCount(double seconds, int slots);
 // The first frame of each piece (the first 0) of `frames` frames at `fps`: about equal, each cut
 // moved to a key frame of the source within a quarter of a piece of it, where the source's
 // encoder put them (at scene changes). `keyFramesMs` are times in the file, `startMs` the part's.
+// Where pieces of a file cut by time start (ms): at the key frame nearest each ideal cut, the
+// first at 0; fewer where no key frame is near enough.
+QList<qint64> SplitTimes(qint64 durationMs, int pieces, const QList<qint64>& keyFramesMs);
 QList<qint64> SplitFrames(qint64 frames, double fps, int pieces, const QList<qint64>& keyFramesMs,
                           qint64 startMs);
 struct TSplitPlan {
     QString Folder; // the job's own
+    // Where each piece starts: its first frame; or, for a variable rate kept as it is (ByTime),
+    // the time of its first frame in ms, each piece then as long as the time to the next.
     QList<qint64> FirstFrames;
     qint64 Frames = 0; // of the whole part
     double Fps = 25;
+    bool ByTime = false;
+    qint64 DurationMs = 0; // of the whole file, where ByTime
     // Each piece written under a name of its own until it is whole (the engine renames it then):
     // a resumed job keeps the pieces that were finished.
     bool Unfinished = false;

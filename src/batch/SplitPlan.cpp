@@ -3,6 +3,7 @@
 
 #include "batch/BatchPlan.h"
 #include "commands/ArgumentBuilder.h"
+#include "commands/ArgumentText.h"
 #include "commands/Subtitles.h"
 #include "execution/ConRun.h"
 #include "localisation/AppStrings.h"
@@ -15,12 +16,26 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A variable rate kept as it is (MP4, MKV, WebM without a rate of their own) is cut by time at
+// key frames, each piece keeping the source's frames at their times; a whole file only, whose
+// frames are known. Into AVI, or at a rate chosen, it is converted whole.
+bool CutByTime(const TEncoderSettings& s, const TVideoFileInfo& info) {
+    return info.NumberOfVideoStreams > 0 && info.VideoStreams[0].VariableRate && s.IsModern() &&
+           !ArgumentText::IsNumberText(s.Modern.VideoFPS.trimmed()); // no rate of its own
+}
+
+} // namespace
+
 bool SplitPossible(const TEncoderSettings& s, const TVideoFileInfo& info, const TMediaPart& part) {
     // A variable rate is not cut at frames of its average: the pieces would hold other frames
-    // than the file has.
+    // than the file has. Cut by time, or not at all.
+    const bool variable = info.NumberOfVideoStreams > 0 && info.VideoStreams[0].VariableRate;
+    if (variable && !(CutByTime(s, info) && part.IsWhole() && info.VideoStreams[0].Frames > 0))
+        return false;
     if (!(s.IsAvi() || s.IsModern()) || s.DoNotCopyVideo() || CopiesPicture(s) ||
-        info.NumberOfVideoStreams < 1 || info.VideoStreams[0].VariableRate ||
-        !s.Advanced.AdditionalParams.isEmpty() ||
+        info.NumberOfVideoStreams < 1 || !s.Advanced.AdditionalParams.isEmpty() ||
         (KeepsAllAudioTracks(s) && info.NumberOfAudioStreams > 1) ||
         (s.Loudness != TLoudnessTarget::Off && SoundIsEncoded(s)))
         return false;
@@ -76,11 +91,38 @@ double SplitFrameRate(const TJob& job, const TVideoFileInfo& info, const TAppStr
 
 } // namespace
 
+QList<qint64> SplitTimes(qint64 durationMs, int pieces, const QList<qint64>& keyFramesMs) {
+    QList<qint64> first{0};
+    if (pieces < 2 || durationMs <= 0)
+        return first;
+    const double each = double(durationMs) / pieces;
+    for (int k = 1; k < pieces; ++k) {
+        const double ideal = each * k;
+        std::optional<qint64> cut;
+        for (const qint64 ms : keyFramesMs)
+            if (std::abs(ms - ideal) < each / 4 &&
+                (!cut || std::abs(ms - ideal) < std::abs(*cut - ideal)))
+                cut = ms;
+        // Only at a key frame: a cut between them would need a frame's exact time.
+        if (cut && *cut > first.constLast() && *cut < durationMs)
+            first.append(*cut);
+    }
+    return first;
+}
+
 TSplitPlan SplitPlanFor(const TJob& job, const TVideoFileInfo& info, int pieces,
                         const QList<qint64>& keyFramesMs, const QString& folder,
                         const TAppStrings& strings) {
     TSplitPlan plan;
     plan.Folder = folder;
+    if (CutByTime(*job.Settings, info)) {
+        plan.ByTime = true;
+        plan.DurationMs = info.Duration;
+        plan.Frames = info.VideoStreams[0].Frames;
+        plan.Fps = info.VideoStreams[0].FPS;
+        plan.FirstFrames = SplitTimes(plan.DurationMs, pieces, keyFramesMs);
+        return plan;
+    }
     plan.Fps = SplitFrameRate(job, info, strings);
     plan.Frames = std::llround(PartSeconds(job.Part, info.DurationSeconds()) * plan.Fps);
     plan.FirstFrames = SplitFrames(plan.Frames, plan.Fps, pieces, keyFramesMs, job.Part.StartMs);
@@ -102,6 +144,10 @@ QString Seconds(double seconds) {
     return QString::number(std::max(seconds, 0.0), 'f', 6);
 }
 
+// How far before a piece's first frame a cut by time seeks: under half the shortest frame of
+// any rate a phone films at, over the rounding of a time to ms.
+constexpr qint64 ByTimeLeadMs = 3;
+
 } // namespace
 
 QString SplitPieceFile(const TJob& job, const TSplitPlan& plan, int piece, bool unfinished) {
@@ -110,9 +156,13 @@ QString SplitPieceFile(const TJob& job, const TSplitPlan& plan, int piece, bool 
         return plan.Folder + QStringLiteral("/sound") + part + QStringLiteral(".mka");
     // Named by its frames: a piece of another cut is never taken for it.
     const qint64 first = plan.FirstFrames.value(piece);
-    const qint64 next =
-        piece + 1 < plan.FirstFrames.size() ? plan.FirstFrames.at(piece + 1) : plan.Frames;
+    const qint64 next = piece + 1 < plan.FirstFrames.size() ? plan.FirstFrames.at(piece + 1)
+                        : plan.ByTime                       ? plan.DurationMs
+                                                            : plan.Frames;
     const QString suffix = job.Settings->IsAvi() ? QStringLiteral(".avi") : QStringLiteral(".mkv");
+    if (plan.ByTime) // by its times in ms
+        return plan.Folder + QStringLiteral("/piece-t%1-%2").arg(first).arg(next - first) + part +
+               suffix;
     return plan.Folder + QStringLiteral("/piece-%1-%2").arg(first).arg(next - first) + part +
            suffix;
 }
@@ -123,10 +173,17 @@ QString SplitListFile(const TSplitPlan& plan) {
 
 QString SplitListText(const TJob& job, const TSplitPlan& plan) {
     QString text = QStringLiteral("ffconcat version 1.0\n");
-    for (qsizetype k = 0; k < plan.FirstFrames.size(); ++k)
+    for (qsizetype k = 0; k < plan.FirstFrames.size(); ++k) {
         text += QStringLiteral("file '") +
                 QFileInfo(SplitPieceFile(job, plan, int(k), false)).fileName() +
                 QStringLiteral("'\n");
+        // A piece cut by time lasts to the next one's first frame: its last frame's own length
+        // is not in it.
+        if (plan.ByTime && k + 1 < plan.FirstFrames.size())
+            text +=
+                QStringLiteral("duration %1\n")
+                    .arg(Seconds((plan.FirstFrames.at(k + 1) - plan.FirstFrames.at(k)) / 1000.0));
+    }
     return text;
 }
 
@@ -146,7 +203,10 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
         const qint64 firstFrame = plan.FirstFrames.at(k);
         const bool last = k + 1 == plan.FirstFrames.size();
         // Half a frame early: the seek keeps the piece's first frame and drops the one before.
-        const double startSeconds = part.StartMs / 1000.0 + (firstFrame - 0.5) / fps;
+        // By time: a few ms early (a time in ms is within half a ms of the frame's), and the
+        // piece as long as to the next one's first frame from there.
+        const double startSeconds = plan.ByTime ? (firstFrame - ByTimeLeadMs) / 1000.0
+                                                : part.StartMs / 1000.0 + (firstFrame - 0.5) / fps;
         environment.SoughtMs = qint64(std::llround(std::max(startSeconds, 0.0) * 1000));
         environment.Warnings = nullptr;
         const TArgumentBuilder builder(settings, info, strings, environment);
@@ -154,7 +214,12 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
                                      QuoteArgument(job.Input) + u' ' + PartLengthArguments(part)
                                : QStringLiteral("-ss ") + Seconds(startSeconds) +
                                      QStringLiteral(" -i ") + QuoteArgument(job.Input) + u' ';
-        if (!last)
+        if (!last && plan.ByTime) // to a few ms before the next piece's first frame
+            input += QStringLiteral("-t ") +
+                     Seconds((plan.FirstFrames.at(k + 1) - ByTimeLeadMs) / 1000.0 -
+                             std::max(startSeconds, 0.0)) +
+                     u' ';
+        else if (!last)
             input += QStringLiteral("-frames:v %1 ").arg(plan.FirstFrames.at(k + 1) - firstFrame);
         else if (k > 0 && part.EndMs)
             input += QStringLiteral("-t ") + Seconds(*part.EndMs / 1000.0 - startSeconds) + u' ';
