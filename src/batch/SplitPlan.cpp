@@ -187,6 +187,42 @@ QString SplitListText(const TJob& job, const TSplitPlan& plan) {
     return text;
 }
 
+namespace {
+
+// Where a piece's input is sought to. Half a frame early: the seek keeps the piece's first frame
+// and drops the one before. By time: a few ms early (a time in ms is within half a ms of the
+// frame's).
+double PieceStartSeconds(const TSplitPlan& plan, const TMediaPart& part, qsizetype k) {
+    const qint64 first = plan.FirstFrames.at(k);
+    return plan.ByTime ? (first - ByTimeLeadMs) / 1000.0
+                       : part.StartMs / 1000.0 + (first - 0.5) / plan.Fps;
+}
+
+// A piece's input and how much of it the piece takes: its frames, or its time up to a few ms
+// before the next piece's first frame; the last to the end of the part.
+QString PieceInput(const TJob& job, const TSplitPlan& plan, qsizetype k) {
+    const TMediaPart& part = job.Part;
+    const qint64 first = plan.FirstFrames.at(k);
+    const bool last = k + 1 == plan.FirstFrames.size();
+    const double startSeconds = PieceStartSeconds(plan, part, k);
+    QString input = k == 0 ? PartSeekArguments(part) + QStringLiteral("-i ") +
+                                 QuoteArgument(job.Input) + u' ' + PartLengthArguments(part)
+                           : QStringLiteral("-ss ") + Seconds(startSeconds) +
+                                 QStringLiteral(" -i ") + QuoteArgument(job.Input) + u' ';
+    if (!last && plan.ByTime)
+        input += QStringLiteral("-t ") +
+                 Seconds((plan.FirstFrames.at(k + 1) - ByTimeLeadMs) / 1000.0 -
+                         std::max(startSeconds, 0.0)) +
+                 u' ';
+    else if (!last)
+        input += QStringLiteral("-frames:v %1 ").arg(plan.FirstFrames.at(k + 1) - first);
+    else if (k > 0 && part.EndMs)
+        input += QStringLiteral("-t ") + Seconds(*part.EndMs / 1000.0 - startSeconds) + u' ';
+    return input;
+}
+
+} // namespace
+
 TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
                              TBuilderEnvironment environment, const TAppStrings& strings,
                              const TSplitPlan& plan) {
@@ -198,31 +234,12 @@ TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,
     const TMediaPart& part = job.Part;
     const TArgumentPieces& whole = composed.Pieces;
     QList<TJobStep> steps;
-    const double fps = plan.Fps;
     for (qsizetype k = 0; k < plan.FirstFrames.size(); ++k) {
-        const qint64 firstFrame = plan.FirstFrames.at(k);
-        const bool last = k + 1 == plan.FirstFrames.size();
-        // Half a frame early: the seek keeps the piece's first frame and drops the one before.
-        // By time: a few ms early (a time in ms is within half a ms of the frame's), and the
-        // piece as long as to the next one's first frame from there.
-        const double startSeconds = plan.ByTime ? (firstFrame - ByTimeLeadMs) / 1000.0
-                                                : part.StartMs / 1000.0 + (firstFrame - 0.5) / fps;
+        const double startSeconds = PieceStartSeconds(plan, part, k);
         environment.SoughtMs = qint64(std::llround(std::max(startSeconds, 0.0) * 1000));
         environment.Warnings = nullptr;
         const TArgumentBuilder builder(settings, info, strings, environment);
-        QString input = k == 0 ? PartSeekArguments(part) + QStringLiteral("-i ") +
-                                     QuoteArgument(job.Input) + u' ' + PartLengthArguments(part)
-                               : QStringLiteral("-ss ") + Seconds(startSeconds) +
-                                     QStringLiteral(" -i ") + QuoteArgument(job.Input) + u' ';
-        if (!last && plan.ByTime) // to a few ms before the next piece's first frame
-            input += QStringLiteral("-t ") +
-                     Seconds((plan.FirstFrames.at(k + 1) - ByTimeLeadMs) / 1000.0 -
-                             std::max(startSeconds, 0.0)) +
-                     u' ';
-        else if (!last)
-            input += QStringLiteral("-frames:v %1 ").arg(plan.FirstFrames.at(k + 1) - firstFrame);
-        else if (k > 0 && part.EndMs)
-            input += QStringLiteral("-t ") + Seconds(*part.EndMs / 1000.0 - startSeconds) + u' ';
+        const QString input = PieceInput(job, plan, k);
         const QString video =
             QStringLiteral("-map 0:%1 -an -sn -dn ").arg(info.VideoStreams[0].StreamIndex) +
             whole.VCodec + u' ' + builder.GetVideoParamsStr().value_or(QString()).trimmed() + u' ' +
