@@ -67,9 +67,8 @@ TEST(Loudness, TheMetersFiguresAndTheFilterMadeOfThem) {
 
     // A gain where it keeps the true peak under the ceiling; else the meter's second pass; the
     // sample rate kept; silence left alone; without figures the one-pass form.
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Broadcast, *m, 44100, LoudnessPeakCeiling),
-              u"volume=12.70dB");
-    const QString dynamic = LoudnessFilter(TLoudnessTarget::Music, *m, 44100, LoudnessPeakCeiling);
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Broadcast, *m, 44100), u"volume=12.70dB");
+    const QString dynamic = LoudnessFilter(TLoudnessTarget::Music, *m, 44100);
     EXPECT_TRUE(
         dynamic.startsWith(u"aresample=44100,loudnorm=I=-14:TP=-1.5:LRA=7:measured_I=-35.70:"
                            u"measured_TP=-22.10:measured_LRA=0.10:measured_thresh=-45.70:"_s))
@@ -78,14 +77,12 @@ TEST(Loudness, TheMetersFiguresAndTheFilterMadeOfThem) {
     TLoudnessMeasure silent = *m;
     silent.Integrated = -std::numeric_limits<double>::infinity();
     EXPECT_TRUE(IsSilent(silent));
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000, LoudnessPeakCeiling),
-              QString());
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000), QString());
     silent.Integrated = -75;
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000, LoudnessPeakCeiling),
-              QString());
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, std::nullopt, 0, LoudnessPeakCeiling),
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, silent, 48000), QString());
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Podcast, std::nullopt, 0),
               u"aresample=48000,loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000");
-    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Off, *m, 48000, LoudnessPeakCeiling), QString());
+    EXPECT_EQ(LoudnessFilter(TLoudnessTarget::Off, *m, 48000), QString());
     for (const char* name : {"OFF", "-23", "-16", "-14"})
         EXPECT_EQ(
             LoudnessIniName(LoudnessFromIniName(QString::fromLatin1(name), TLoudnessTarget::Music)),

@@ -223,7 +223,7 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
         settings.Loudness != TLoudnessTarget::Off && SoundIsEncoded(settings) &&
         info.NumberOfAudioStreams > 0) {
         composed.Steps.prepend(TJobStep::MeasureLoudness(LoudnessMeasureArguments(
-            job.Input, job.Part, ChosenAudioTrack(settings, info).StreamIndex)));
+            job.Input, job.Part, u"0:%1"_s.arg(ChosenAudioTrack(settings, info).StreamIndex))));
     }
     // What the encoders made of it is measured on the output.
     if (environment.MeasureLoudness && settings.Loudness != TLoudnessTarget::Off &&
@@ -233,8 +233,7 @@ TComposedJob ComposeJob(const TJob& job, const TVideoFileInfo& info,
 }
 
 QString LoudnessCheckArguments(const QString& file) {
-    return u"-hide_banner -i "_s + QuoteArgument(file) +
-           u" -map 0:a:0 -vn -sn -dn -af ebur128=peak=true:framelog=verbose -f null -"_s;
+    return LoudnessMeasureArguments(file, TMediaPart(), u"0:a:0"_s); // its first sound
 }
 
 QString SoundAgainFile(const TJob& job) {

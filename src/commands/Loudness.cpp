@@ -23,13 +23,13 @@ double RangeTarget(const TLoudnessMeasure& m) {
 
 } // namespace
 
-QString LoudnessMeasureArguments(const QString& input, const TMediaPart& part, int streamIndex) {
+QString LoudnessMeasureArguments(const QString& input, const TMediaPart& part,
+                                 const QString& stream) {
     // The EBU R128 meter alone (its second-by-second lines held back): a third of the time of
     // the normaliser's own first pass, the same figures.
     return u"-hide_banner "_s + PartSeekArguments(part) + u"-i "_s + QuoteArgument(input) + u' ' +
-           PartLengthArguments(part) +
-           u"-map 0:%1 -vn -sn -dn -af ebur128=peak=true:framelog=verbose -f null -"_s.arg(
-               streamIndex);
+           PartLengthArguments(part) + u"-map "_s + stream +
+           u" -vn -sn -dn -af ebur128=peak=true:framelog=verbose -f null -"_s;
 }
 
 std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& lines) {
@@ -79,7 +79,7 @@ bool IsSilent(const TLoudnessMeasure& m) {
 }
 
 QString LoudnessFilter(TLoudnessTarget target, const std::optional<TLoudnessMeasure>& measure,
-                       int sampleRate, double peakCeiling) {
+                       int sampleRate) {
     if (target == TLoudnessTarget::Off)
         return {};
     const int lufs = LoudnessLufs(target);
@@ -87,18 +87,18 @@ QString LoudnessFilter(TLoudnessTarget target, const std::optional<TLoudnessMeas
     // The meter's filter alone fails to agree on the channels with the encoder once it changes
     // its rate (any source, in this encoder's version): a resampler before it settles them.
     if (!measure)
-        return rate + u",loudnorm=I=%1:TP=%2:LRA=11,"_s.arg(lufs).arg(peakCeiling) + rate;
+        return rate + u",loudnorm=I=%1:TP=%2:LRA=11,"_s.arg(lufs).arg(LoudnessPeakCeiling) + rate;
     const TLoudnessMeasure& m = *measure;
     if (IsSilent(m) || !std::isfinite(m.TruePeak))
         return {};
     const double gain = lufs - m.Integrated;
-    if (m.TruePeak + gain <= peakCeiling)
+    if (m.TruePeak + gain <= LoudnessPeakCeiling)
         return u"volume="_s + Decimal(gain) + u"dB"_s;
     // The peak would pass -1 dBTP: the meter's second pass, which keeps it below.
     return rate +
            u",loudnorm=I=%1:TP=%2:LRA=%3:measured_I=%4:measured_TP=%5:measured_LRA=%6:"
            u"measured_thresh=%7:offset=%8:linear=true,"_s.arg(lufs)
-               .arg(peakCeiling)
+               .arg(LoudnessPeakCeiling)
                .arg(RangeTarget(m))
                .arg(Decimal(m.Integrated), Decimal(m.TruePeak), Decimal(m.Range),
                     Decimal(m.Threshold), Decimal(m.Offset)) +
@@ -128,7 +128,7 @@ QString LoudnessReport(TLoudnessTarget target, const TLoudnessMeasure& m,
                           QString::number(m.TruePeak, 'f', 1));
     if (IsSilent(m))
         return figures + u' ' + strings.Main.LoudnessSilent;
-    const QString filter = LoudnessFilter(target, m, 0, LoudnessPeakCeiling);
+    const QString filter = LoudnessFilter(target, m, 0);
     return figures + u' ' +
            FormatCatalogText(filter.startsWith(u"volume="_s) ? strings.Main.LoudnessGain
                                                              : strings.Main.LoudnessDynamic,

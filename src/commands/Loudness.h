@@ -31,9 +31,10 @@ struct TLoudnessMeasure {
     double Offset = 0;     // LU, what the normaliser's second pass adds; 0 from this meter
 };
 
-// The measuring run: the part of the input's sound stream (its index in the file) through the
-// meter, nothing written.
-QString LoudnessMeasureArguments(const QString& input, const TMediaPart& part, int streamIndex);
+// The measuring run: the part of the input's sound stream through the meter, nothing written.
+// `stream` as the encoder maps it: "0:2" (a stream of the file), "0:a:0" (its first sound).
+QString LoudnessMeasureArguments(const QString& input, const TMediaPart& part,
+                                 const QString& stream);
 // The meter's figures from the run's lines; nothing when it printed none.
 std::optional<TLoudnessMeasure> ParseLoudnessMeasure(const QStringList& lines);
 bool IsSilent(const TLoudnessMeasure& measure);
@@ -43,7 +44,7 @@ bool IsSilent(const TLoudnessMeasure& measure);
 // (a script, a preview of the line), the meter's one-pass form. A silent sound gets none (empty).
 // `sampleRate`: what the output keeps, as the meter works at 192 kHz.
 QString LoudnessFilter(TLoudnessTarget target, const std::optional<TLoudnessMeasure>& measure,
-                       int sampleRate, double peakCeiling);
+                       int sampleRate);
 // The sound encoded again after its output measured off the mark: the gain to the target and
 // `offset` (LU) over it, and a limiter that holds the true peak at `peakCeiling` (dBTP), as the
 // sample peak of four times the rate. Unlike the meter's second pass, more gain gives more

@@ -109,7 +109,7 @@ QString TArgumentBuilder::AudioFilter() const {
         if (Env.PeakCeiling && Env.Loudness)
             return LoudnessLimitedFilter(S.Loudness, *Env.Loudness, rate, *Env.PeakCeiling,
                                          Env.LoudnessOffset);
-        return LoudnessFilter(S.Loudness, Env.Loudness, rate, LoudnessPeakCeiling);
+        return LoudnessFilter(S.Loudness, Env.Loudness, rate);
     }
     if (S.Audio.Volume != 100)
         return QStringLiteral("volume=") + VolumeToStr(S.Audio.Volume);

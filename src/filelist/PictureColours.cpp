@@ -16,10 +16,6 @@ THdrTransfer HdrTransferOf(const TVideoStreamInfo& v) {
     return THdrTransfer::None;
 }
 
-bool IsHdr(const TVideoStreamInfo& v) {
-    return HdrTransferOf(v) != THdrTransfer::None || DolbyVisionProfile(v) != 0;
-}
-
 int DolbyVisionProfile(const TVideoStreamInfo& v) {
     if (!v.HdrFormat.contains(u"Dolby Vision"_s, Qt::CaseInsensitive))
         return 0;

@@ -10,7 +10,6 @@
 
 enum class THdrTransfer { None, Pq, Hlg };
 THdrTransfer HdrTransferOf(const TVideoStreamInfo& v);
-bool IsHdr(const TVideoStreamInfo& v);
 
 // Dolby Vision's profile (5, 7, 8...), 0 for a picture without it.
 int DolbyVisionProfile(const TVideoStreamInfo& v);
