@@ -3,7 +3,9 @@
 # the sequential bare tools (`ffmpeg -i` and `mediainfo` per file) on the same files. Prints both
 # times and their ratio (goal: <= 0.1), the longest stall of the window's event loop (goal:
 # < 100 ms) and the peak memory (goals: < 100 MiB for 1,000 files, <= 150 MiB for 10,000).
-# Beyond 1,000 files the bare tools run on the first 1,000 and their time is scaled to the count.
+# Beyond 1,000 files the bare tools run on the first 1,000 and their time is scaled to the count,
+# and the window adds those 1,000 alone too: the time for all the files against theirs shows
+# whether the cost grows faster than the files (goal: at most 12x for 10,000).
 # Usage: bench/filelist.sh [path/to/zorvane_bench_filelist] [count]
 #        (default: build-test/bin/zorvane_bench_filelist, 1000 files)
 set -euo pipefail
@@ -40,3 +42,10 @@ read -r _ rows _ analysed _ seconds _ stall _ peak < <("$BENCH" "$WORK")
 printf 'bare ffmpeg -i + mediainfo: %.2f s\nwindow, folder added:       %.2f s (%s rows, %s analysed)\nratio:                      %.3f\nlongest stall:              %s ms\npeak memory:                %.1f MiB\n' \
     "$ref" "$seconds" "$rows" "$analysed" "$(awk -v p="$seconds" -v r="$ref" 'BEGIN { print p / r }')" \
     "$stall" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
+if [ "${#FILES[@]}" -gt 1000 ]; then
+    mkdir "$WORK/first"
+    ln "${FILES[@]:0:1000}" "$WORK/first/"
+    read -r _ _ _ _ _ first _ < <("$BENCH" "$WORK/first")
+    printf 'window, first 1000 alone:   %.2f s (all against them: %.2fx)\n' "$first" \
+        "$(awk -v a="$seconds" -v b="$first" 'BEGIN { print a / b }')"
+fi

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -225,6 +228,24 @@ TEST(Tracks, SubtitleFilesAreReadAsTheyAreWritten) {
     EXPECT_TRUE(
         report.contains(u"SUBTITLE FILES BESIDE IT\r\n  film.ass\r\n  film.de.srt (deu, CP1252)"_s))
         << report.toStdString();
+}
+
+// A folder is listed once for all its films, and a listing never hides what changed after it:
+// a subtitle written later (in a folder last changed long ago, or a moment ago) is found.
+TEST(Tracks, SubtitleWrittenAfterTheFolderWasListedIsFound) {
+    TScratchDir dir;
+    WriteFile(dir.Path(u"a.mp4"_s), "x");
+    WriteFile(dir.Path(u"b.mp4"_s), "x");
+    const QByteArray folder = QFile::encodeName(dir.Root());
+    const timespec old[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, folder.constData(), old, 0), 0);
+    EXPECT_TRUE(SubtitleFilesBeside(dir.Path(u"a.mp4"_s)).isEmpty());
+    WriteFile(dir.Path(u"b.srt"_s), "1");
+    ASSERT_EQ(SubtitleFilesBeside(dir.Path(u"b.mp4"_s)).size(), 1);
+    WriteFile(dir.Path(u"a.en.srt"_s), "1");
+    const QList<TSubtitleFileInfo> files = SubtitleFilesBeside(dir.Path(u"a.mp4"_s));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].Language, u"eng");
 }
 
 // A file name as a filter reads it: every character the two levels take as their own escaped.

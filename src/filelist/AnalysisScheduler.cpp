@@ -20,7 +20,11 @@ TAnalysisScheduler::~TAnalysisScheduler() {
 }
 
 void TAnalysisScheduler::Enqueue(quint64 id, const QString& path, TFileAnalysis depth) {
-    Pending.push_back({id, path, depth});
+    Enqueue({TQueued{id, path, depth}});
+}
+
+void TAnalysisScheduler::Enqueue(const QList<TQueued>& files) {
+    Pending.insert(Pending.end(), files.cbegin(), files.cend());
     Dispatch();
 }
 

@@ -30,8 +30,15 @@ public:
     // Whether a queued file is still to be analysed when its turn comes (by default, always).
     std::function<bool(quint64 id)> StillListed;
 
+    struct TQueued {
+        quint64 Id;
+        QString Path;
+        TFileAnalysis Depth;
+    };
     // Queues a file; `depth` none answers at once, without analysis.
     void Enqueue(quint64 id, const QString& path, TFileAnalysis depth);
+    // Queues files at once (ten thousand of a folder start as cheaply as one).
+    void Enqueue(const QList<TQueued>& files);
     // Analyses queued or under way.
     bool Busy() const { return Running > 0 || !Pending.empty(); }
     // Forgets the files not yet started.
@@ -46,11 +53,6 @@ Q_SIGNALS:
     void Settled();
 
 private:
-    struct TQueued {
-        quint64 Id;
-        QString Path;
-        TFileAnalysis Depth;
-    };
     void Dispatch();
 
     TAnalysisCache& Cache;

@@ -1,10 +1,13 @@
 #include "filelist/VideoFileInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -88,6 +91,67 @@ QString SubtitleCharsetOfFile(const QString& path) {
     return SubtitleCharset(head);
 }
 
+namespace {
+
+// The names of the files in a folder, sorted, listed once for a folder of ten thousand films
+// rather than once for each of them. A listing stands while the folder's modification time is
+// the one it was made at, and that time lies more than two seconds (the coarsest clock of a file
+// system) before the listing: a file added in the same tick is then not missed.
+class TFolderNames {
+public:
+    static TFolderNames& Instance() {
+        static TFolderNames names;
+        return names;
+    }
+
+    QStringList StartingWith(const QString& folder, const QString& prefix) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+            return {};
+        const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        QStringList names;
+        bool listed = false;
+        {
+            const QMutexLocker lock(&Mutex);
+            const auto known = Folders.constFind(folder);
+            listed = known != Folders.cend() && known->Modified == modified && known->Trusted;
+            if (listed)
+                names = known->Names; // shared, not copied
+        }
+        if (!listed)
+            names = List(folder, modified);
+        QStringList found;
+        for (auto name = std::lower_bound(names.cbegin(), names.cend(), prefix);
+             name != names.cend() && name->startsWith(prefix); ++name)
+            found.append(*name);
+        return found;
+    }
+
+private:
+    struct TListing {
+        qint64 Modified = 0;
+        bool Trusted = false;
+        QStringList Names;
+    };
+
+    QStringList List(const QString& folder, qint64 modified) {
+        QStringList names = QDir(folder).entryList(QDir::Files, QDir::NoSort);
+        std::sort(names.begin(), names.end());
+        const bool trusted =
+            QDateTime::currentMSecsSinceEpoch() * 1000000 - modified > qint64(2000) * 1000000;
+        const QMutexLocker lock(&Mutex);
+        if (Folders.size() >= 64)
+            Folders.clear(); // a batch over many folders keeps the latest ones
+        Folders.insert(folder, TListing{modified, trusted, names});
+        return names;
+    }
+
+    QMutex Mutex;
+    QHash<QString, TListing> Folders;
+};
+
+} // namespace
+
 QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName) {
     const QFileInfo media(fileName);
     const QString base = media.completeBaseName();
@@ -95,12 +159,11 @@ QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName) {
     if (base.isEmpty())
         return files;
     const QDir folder = media.absoluteDir();
-    const QStringList names = folder.entryList(QDir::Files | QDir::Readable, QDir::Name);
     static const QStringList kinds = {QStringLiteral("srt"), QStringLiteral("ass"),
                                       QStringLiteral("ssa"), QStringLiteral("vtt")};
+    const QStringList names =
+        TFolderNames::Instance().StartingWith(folder.absolutePath(), base + u'.');
     for (const QString& name : names) {
-        if (!name.startsWith(base + u'.'))
-            continue;
         const QString rest = name.mid(base.size() + 1); // "srt", "en.srt"
         const QString kind = rest.section(u'.', -1).toLower();
         if (!kinds.contains(kind))
@@ -108,6 +171,8 @@ QList<TSubtitleFileInfo> SubtitleFilesBeside(const QString& fileName) {
         const QString middle = rest.section(u'.', 0, -2);
         TSubtitleFileInfo file;
         file.Path = folder.filePath(name);
+        if (!QFileInfo(file.Path).isReadable())
+            continue;
         if (!middle.isEmpty()) {
             file.Language = ThreeLetterLanguage(middle);
             if (file.Language.isEmpty())

@@ -191,9 +191,12 @@ bool TFileListPanel::SaveListFile(const QString& fileName, int* leftOut, QString
 }
 
 void TFileListPanel::Enqueue(const QList<quint64>& ids) {
+    QList<TAnalysisScheduler::TQueued> files;
+    files.reserve(ids.size());
     for (const quint64 id : ids)
         if (const TFileListRow* row = ListModel->RowById(id))
-            Analyses->Enqueue(id, row->Path, AppParams.FileAnalysis);
+            files.append({id, row->Path, AppParams.FileAnalysis});
+    Analyses->Enqueue(files);
     CheckIdle();
 }
 
