@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Ten 10-second 640x360 Flash Video clips converted as one batch, against the bare encoder run ten
-# times, one after the other, by a shell loop with the identical arguments (taken from
+# Six 10-second 640x360 Flash Video clips converted as one batch, against the bare encoder run on
+# each, one after the other, by a shell loop with the identical arguments (taken from
 # `zorvane-cli command`). For the default settings and for the H.264 profile it times:
 #   - the bare loop (the reference, 1.00), and two bare encoders at once (xargs -P 2);
-#   - `zorvane-cli convert --jobs auto` (goal: <= 0.65 default, <= 0.60 H.264 on two cores) and
-#     `--jobs 1` (goal: <= 1.03);
+#   - `zorvane-cli convert --jobs auto` (goal: <= 0.58 on two cores) and `--jobs 1` (goal:
+#     <= 1.03);
 #   - the window converting files already in its list, Auto and one at a time, with the longest
 #     time its event loop went unserviced meanwhile (goal: < 50 ms).
 # Prints wall times, best of the rounds, and their ratios to the bare loop.
-# Usage: bench/convert_many.sh [bin folder] [rounds] [seconds per clip]
-#        (defaults: build-test/bin, 2 rounds, 10 s)
+# Usage: bench/convert_many.sh [bin folder] [rounds] [seconds per clip] [clips]
+#        (defaults: build-test/bin, 2 rounds, 10 s, 6 clips)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$(realpath "${1:-build-test/bin}")
 ROUNDS=${2:-2}
 SECONDS_PER_CLIP=${3:-10}
+CLIPS=${4:-6}
 CLI=$BIN/zorvane-cli
 WINDOW=$BIN/zorvane_bench_convert
 # The window's program is no part of the default build: made here from the test tree when missing.
@@ -23,14 +24,14 @@ WINDOW=$BIN/zorvane_bench_convert
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-for i in $(seq 1 10); do
+for i in $(seq 1 "$CLIPS"); do
     ffmpeg -v error -f lavfi -i "testsrc=size=640x360:rate=25:duration=$SECONDS_PER_CLIP" \
         -f lavfi -i "sine=frequency=$((300 + i * 20)):duration=$SECONDS_PER_CLIP" \
         -c:v flv -b:v 800k -c:a libmp3lame -b:a 128k -y "$WORK/clip$i.flv"
 done
 FILES=("$WORK"/clip*.flv)
 FFMPEG=$("$CLI" paths | sed -n 's/^ffmpeg: //p')
-echo "cores: $(nproc)   clips: 10 x ${SECONDS_PER_CLIP} s 640x360   rounds: $ROUNDS"
+echo "cores: $(nproc)   clips: $CLIPS x ${SECONDS_PER_CLIP} s 640x360   rounds: $ROUNDS"
 
 now() { date +%s.%N; }
 best() { printf '%s\n' "$@" | sort -g | head -n 1; }

@@ -974,6 +974,40 @@ TEST_F(BatchTest, TheChecksBeforeABatch) {
     EXPECT_EQ(CheckBatch(sound, Strings).Problem, QString());
 }
 
+// Before a batch only the files it starts with are analysed in full (and kept for it); the others
+// are estimated from what MediaInfo reads at once, as closely as from their full analyses, unless
+// MediaInfo gives no playing time (the Matroska file's is not in whole milliseconds).
+TEST_F(BatchTest, OnlyTheFirstFilesAreAnalysedInFullBeforeABatch) {
+    const QStringList inputs = {Input(u"clip.flv"_s), Input(u"long.mp4"_s), Input(u"clip640.flv"_s),
+                                Input(u"clip.mkv"_s)};
+    TBatchRequest request;
+    for (const QString& input : inputs)
+        request.Rows.append({input, true});
+    request.Settings = Settings;
+    request.Options = Options;
+    request.FFmpeg = Params.ffmpeg;
+    request.MediaInfo = Params.MediaInfoDll;
+    request.AnalyseFirst = true;
+    request.StartingAtOnce = 2;
+    TAnalysisCache quick;
+    request.Cache = &quick;
+    const TBatchPreflight found = CheckBatch(request, Strings);
+    for (qsizetype i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(quick.Find(inputs.at(i)).has_value(), i != 2) << i;
+    TAnalysisCache full;
+    AnalyseFiles(inputs, Params.ffmpeg, Params.MediaInfoDll, 2, &full);
+    request.Cache = &full;
+    const TBatchPreflight analysed = CheckBatch(request, Strings);
+    ASSERT_EQ(found.OutputBytes.size(), inputs.size());
+    ASSERT_EQ(analysed.OutputBytes.size(), inputs.size());
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        EXPECT_GT(found.OutputBytes.at(i), 0) << i;
+        EXPECT_NEAR(double(found.OutputBytes.at(i)), double(analysed.OutputBytes.at(i)),
+                    0.05 * double(analysed.OutputBytes.at(i)))
+            << i;
+    }
+}
+
 // The encoder's list is asked for only where an encoder runs that it may lack: a copy of every
 // stream (a change of container in seconds) asks nothing.
 TEST(BatchPreflight, TheEncodersListIsAskedOnlyWhereAnEncoderRuns) {

@@ -4,7 +4,10 @@
 #include "localisation/AppStrings.h"
 
 #include <QDir>
+#include <QHash>
 #include <algorithm>
+#include <functional>
+#include <future>
 
 TBuilderEnvironment MakeBuilderEnvironment(const QStringList& resolutionEntries, int processorCount,
                                            const QString& aacEncoder) {
@@ -16,9 +19,44 @@ TBuilderEnvironment MakeBuilderEnvironment(const QStringList& resolutionEntries,
     return environment;
 }
 
+namespace {
+
+// What the checks know of each checked file: the cache's full analyses, else what was read for
+// them alone.
+using TAnalysisOf = std::function<std::optional<TVideoFileInfo>(const QString& path)>;
+
+// A part that cannot be cut from its file; empty when every part can.
+QString PartsProblem(const QList<TBatchRow>& rows, const TAnalysisOf& analysis,
+                     const TAppStrings& strings) {
+    for (const TBatchRow& row : rows) {
+        if (!row.Checked || row.Part.IsWhole())
+            continue;
+        if (const std::optional<TVideoFileInfo> info = analysis(row.Path))
+            if (const QString problem = PartProblem(row.Part, info->DurationSeconds(), strings);
+                !problem.isEmpty())
+                return QDir::toNativeSeparators(row.Path) + QStringLiteral(": ") + problem;
+    }
+    return {};
+}
+
+} // namespace
+
 TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& strings) {
     TBatchPreflight result;
     const TEncoderSettings& settings = request.Settings;
+    QStringList paths;
+    for (const TBatchRow& row : request.Rows)
+        if (row.Checked)
+            paths.append(row.Path);
+    // The files the batch starts with wait for their full analyses before their first encode:
+    // those are made now, beside the rest (the encoder's list, the estimate), and kept.
+    const QStringList first = paths.mid(0, std::max(1, request.StartingAtOnce));
+    std::future<void> firstAnalysed;
+    if (request.AnalyseFirst && request.Cache && !paths.isEmpty())
+        firstAnalysed = std::async(std::launch::async, [&request, &first] {
+            AnalyseFiles(first, request.FFmpeg, request.MediaInfo, int(first.size()),
+                         request.Cache);
+        });
     // The encoder is asked only for the formats that need its list.
     if (request.CheckEncoders && SettingsNeedEncoderList(settings)) {
         result.Encoders = request.Encoders.Known ? request.Encoders : EncodersOf(request.FFmpeg);
@@ -33,37 +71,35 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
                     [](const TBatchRow& row) { return row.Checked && !row.Part.IsWhole(); });
     if (!request.MeasureSpace && !parts)
         return result;
+    // The estimate needs durations, sizes and rates, which MediaInfo reads at once: the encoder's
+    // description of the other files waits for their turn, beside the encoders at work.
+    QHash<QString, TVideoFileInfo> read;
     if (request.AnalyseFirst && request.Cache) {
-        QStringList paths;
-        for (const TBatchRow& row : request.Rows)
-            if (row.Checked)
-                paths.append(row.Path);
-        AnalyseFiles(paths, request.FFmpeg, request.MediaInfo, request.ProcessorCount,
-                     request.Cache);
+        const QStringList rest = paths.mid(first.size());
+        const QList<TVideoFileInfo> infos = ReadFilesQuickly(
+            rest, request.FFmpeg, request.MediaInfo, request.ProcessorCount, request.Cache);
+        for (qsizetype i = 0; i < rest.size(); ++i)
+            read.insert(rest.at(i), infos.at(i));
+        firstAnalysed.wait();
     }
-    // A part that cannot be cut from its file is said before anything starts.
-    for (const TBatchRow& row : request.Rows) {
-        if (!row.Checked || row.Part.IsWhole() || !request.Cache)
-            continue;
-        if (const std::optional<TVideoFileInfo> info = request.Cache->Find(row.Path))
-            if (const QString problem = PartProblem(row.Part, info->DurationSeconds(), strings);
-                !problem.isEmpty()) {
-                result.Problem =
-                    QDir::toNativeSeparators(row.Path) + QStringLiteral(": ") + problem;
-                return result;
-            }
+    TAnalysisCache* cache = request.Cache;
+    const TAnalysisOf analysis = [cache, &read](const QString& path) {
+        std::optional<TVideoFileInfo> info = cache ? cache->Find(path) : std::nullopt;
+        if (!info && read.contains(path))
+            info = read.value(path);
+        return info;
+    };
+    if (const QString problem = PartsProblem(request.Rows, analysis, strings); !problem.isEmpty()) {
+        result.Problem = problem;
+        return result;
     }
     if (!request.MeasureSpace)
         return result;
     const TBuilderEnvironment environment =
         MakeBuilderEnvironment(request.ResolutionEntries, request.ProcessorCount,
                                UsesAacRow(settings) ? AacEncoderFor(request.FFmpeg) : QString());
-    TAnalysisCache* cache = request.Cache;
     const QList<TPlannedOutput> planned =
-        PlanOutputSizes(request.Rows, request.Options, settings, environment, strings,
-                        [cache](const QString& path) {
-                            return cache ? cache->Find(path) : std::optional<TVideoFileInfo>();
-                        });
+        PlanOutputSizes(request.Rows, request.Options, settings, environment, strings, analysis);
     result.EstimatedBytes = TotalBytes(planned);
     for (const TPlannedOutput& output : planned)
         result.OutputBytes.append(output.Bytes);

@@ -28,6 +28,7 @@ struct TBatchRequest {
     bool CheckEncoders = true; // say settings this encoder cannot carry out
     bool MeasureSpace = true;  // compare the outputs' estimate with the free space
     bool AnalyseFirst = false; // analyse the rows now; else the estimate uses what Cache holds
+    int StartingAtOnce = 1;    // files the batch starts with (analysed in full first)
 };
 
 // What is found before anything starts.

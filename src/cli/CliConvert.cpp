@@ -106,6 +106,7 @@ int CheckBeforeConverting(const TCliBatch& batch, TBatchRequest request,
     const int mode = batch.SpaceCheck;
     request.MeasureSpace = mode != TCliBatch::SpaceOff;
     request.AnalyseFirst = true;
+    request.StartingAtOnce = SimultaneousConversionsFor(batch.Jobs, request.ProcessorCount);
     const TBatchPreflight found = CheckBatch(request, strings);
     if (!found.Problem.isEmpty()) {
         Err() << "zorvane-cli convert: " << TerminalText(found.Problem).replace(u'\n', u' ')

@@ -2,6 +2,7 @@
 
 #include "filelist/BatchProbe.h"
 #include "filelist/MediaInfoDll.h"
+#include "filelist/MediaInfoHelper.h"
 #include "filelist/ProbeParser.h"
 
 #include <QMutexLocker>
@@ -167,4 +168,50 @@ QList<TVideoFileInfo> AnalyseFiles(const QStringList& files, const QString& ffmp
     for (std::thread& t : pool)
         t.join();
     return done();
+}
+
+QList<TVideoFileInfo> ReadFilesQuickly(const QStringList& files, const QString& ffmpegExe,
+                                       const QString& mediaInfoDll, int threads,
+                                       TAnalysisCache* cache) {
+    std::vector<TVideoFileInfo> results(size_t(files.size()));
+    if (!mediaInfoDll.isEmpty())
+        LoadMediaInfoLibrary(mediaInfoDll); // once, before the threads share it
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            const QString& name = files.at(i);
+            if (cache)
+                if (std::optional<TVideoFileInfo> kept = cache->Find(name)) {
+                    results[size_t(i)] = std::move(*kept);
+                    continue;
+                }
+            TVideoFileInfo& info = results[size_t(i)];
+            info.FileName = name;
+            info.FileSize = GetFileSizeSafe(name);
+            ReadMediaInfo(name, mediaInfoDll, info);
+        }
+    };
+    const int workers = std::max(1, std::min<int>(threads, int(files.size())));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < workers; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    // MediaInfo takes the playing time from sound streams that give it in whole milliseconds:
+    // files it leaves without one are analysed in full.
+    QStringList untimed;
+    std::vector<size_t> places;
+    for (size_t i = 0; i < results.size(); ++i)
+        if (results[i].DurationSeconds() <= 0) {
+            untimed.append(files.at(qsizetype(i)));
+            places.push_back(i);
+        }
+    if (!untimed.isEmpty() && !ffmpegExe.isEmpty()) {
+        const QList<TVideoFileInfo> full =
+            AnalyseFiles(untimed, ffmpegExe, mediaInfoDll, threads, cache);
+        for (size_t k = 0; k < places.size(); ++k)
+            results[places[k]] = full.at(qsizetype(k));
+    }
+    return QList<TVideoFileInfo>(results.begin(), results.end());
 }

@@ -50,3 +50,11 @@ void GetVideoFileInfoCached(TAnalysisCache& cache, const QString& fileName,
 QList<TVideoFileInfo> AnalyseFiles(const QStringList& files, const QString& ffmpegExe,
                                    const QString& mediaInfoDll, int threads,
                                    TAnalysisCache* cache = nullptr);
+
+// What MediaInfo alone tells of many files (durations, sizes, rates: enough for an estimate),
+// side by side on `threads` threads, in the files' order. Full analyses found in `cache` serve
+// instead, and a file MediaInfo gives no playing time is analysed in full (and kept there);
+// nothing else read here is kept.
+QList<TVideoFileInfo> ReadFilesQuickly(const QStringList& files, const QString& ffmpegExe,
+                                       const QString& mediaInfoDll, int threads,
+                                       TAnalysisCache* cache = nullptr);
