@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <optional>
-#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -32,69 +30,50 @@ struct THelper {
     QString Program; // the helper program it runs
     QString Library;
     QByteArray Pending; // output read but not yet taken
-
-    bool Start(const QString& program, const QString& libraryPath, int* error) {
-        auto child = std::make_unique<Platform::TChildProcess>();
-        if (!child->Start(program, {QStringLiteral("mediainfo-helper"), libraryPath},
-                          QDir::rootPath(), error))
-            return false;
-        Child = std::move(child);
-        Program = program;
-        Library = libraryPath;
-        Pending.clear();
-        return true;
-    }
-
-    void Stop() {
-        Child.reset(); // kills it when it is still there
-        Pending.clear();
-    }
-
-    // The first complete frame in Pending, taken out of it.
-    std::optional<QByteArray> TakeFrame() {
-        for (;;) {
-            const qsizetype mark = Pending.indexOf(QByteArrayView(FrameMark, MarkSize));
-            if (mark < 0) {
-                Pending = Pending.right(MarkSize - 1);
-                return std::nullopt;
-            }
-            Pending.remove(0, mark);
-            if (Pending.size() < HeaderSize)
-                return std::nullopt;
-            const quint32 length = qFromBigEndian<quint32>(Pending.constData() + MarkSize);
-            if (length > MaxPayload) { // not a frame after all: look for the next mark
-                Pending.remove(0, 1);
-                continue;
-            }
-            if (Pending.size() < HeaderSize + qsizetype(length))
-                return std::nullopt;
-            QByteArray payload = Pending.mid(HeaderSize, length);
-            Pending.remove(0, HeaderSize + length);
-            return payload;
-        }
-    }
 };
 
-// The helpers not reading a file at the moment, for whichever thread reads next: a helper
-// outlives the thread that started it (the check before a batch, pool threads that expire), so
-// that one start serves every thread after it. As many run as threads read at once.
-QMutex IdleLock;
-std::vector<std::unique_ptr<THelper>> IdleHelpers;
+// One helper per thread that reads files.
+thread_local THelper Helper;
 
-std::unique_ptr<THelper> TakeHelper() {
-    const QMutexLocker lock(&IdleLock);
-    if (IdleHelpers.empty())
-        return std::make_unique<THelper>();
-    std::unique_ptr<THelper> helper = std::move(IdleHelpers.back());
-    IdleHelpers.pop_back();
-    return helper;
+bool StartHelper(const QString& program, const QString& libraryPath, int* error) {
+    auto child = std::make_unique<Platform::TChildProcess>();
+    if (!child->Start(program, {QStringLiteral("mediainfo-helper"), libraryPath}, QDir::rootPath(),
+                      error))
+        return false;
+    Helper.Child = std::move(child);
+    Helper.Program = program;
+    Helper.Library = libraryPath;
+    Helper.Pending.clear();
+    return true;
 }
 
-void GiveBack(std::unique_ptr<THelper> helper) {
-    if (!helper->Child)
-        return;
-    const QMutexLocker lock(&IdleLock);
-    IdleHelpers.push_back(std::move(helper));
+void StopHelper() {
+    Helper.Child.reset(); // kills it when it is still there
+    Helper.Pending.clear();
+}
+
+// The first complete frame in Pending, taken out of it.
+std::optional<QByteArray> TakeFrame() {
+    for (;;) {
+        const qsizetype mark = Helper.Pending.indexOf(QByteArrayView(FrameMark, MarkSize));
+        if (mark < 0) {
+            Helper.Pending = Helper.Pending.right(MarkSize - 1);
+            return std::nullopt;
+        }
+        Helper.Pending.remove(0, mark);
+        if (Helper.Pending.size() < HeaderSize)
+            return std::nullopt;
+        const quint32 length = qFromBigEndian<quint32>(Helper.Pending.constData() + MarkSize);
+        if (length > MaxPayload) { // not a frame after all: look for the next mark
+            Helper.Pending.remove(0, 1);
+            continue;
+        }
+        if (Helper.Pending.size() < HeaderSize + qsizetype(length))
+            return std::nullopt;
+        QByteArray payload = Helper.Pending.mid(HeaderSize, length);
+        Helper.Pending.remove(0, HeaderSize + length);
+        return payload;
+    }
 }
 
 TMediaInfoAnswers Failed(TMediaInfoFailure failure, int value = 0) {
@@ -107,52 +86,6 @@ TMediaInfoAnswers Failed(TMediaInfoFailure failure, int value = 0) {
 bool WriteAll(FILE* out, const QByteArray& bytes) {
     return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out) == size_t(bytes.size()) &&
            std::fflush(out) == 0;
-}
-
-// Asks one helper for one file.
-TMediaInfoAnswers AskHelper(THelper& helper, const QString& program, const QString& fileName,
-                            const QString& libraryPath, int timeLimitMs) {
-    if (helper.Child && (helper.Library != libraryPath || helper.Program != program))
-        helper.Stop();
-    const QByteArray request = QFile::encodeName(fileName) + '\0';
-    // A helper that ended since the last file (killed from outside) is replaced once. A file no
-    // helper can take is not read here instead: that would lose the protection helpers exist for.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        int error = 0;
-        if (!helper.Child && !helper.Start(program, libraryPath, &error))
-            return Failed(TMediaInfoFailure::NoHelper, error);
-        if (helper.Child->WriteInput(request))
-            break;
-        error = errno;
-        helper.Stop();
-        if (attempt == 1)
-            return Failed(TMediaInfoFailure::NoHelper, error);
-    }
-    const QDeadlineTimer deadline(timeLimitMs);
-    QByteArray chunk;
-    for (;;) {
-        if (std::optional<QByteArray> frame = helper.TakeFrame()) {
-            if (std::optional<TMediaInfoAnswers> answers = DeserializeMediaInfoAnswers(*frame))
-                return *answers;
-            helper.Stop();
-            return Failed(TMediaInfoFailure::BadAnswer);
-        }
-        const qint64 left = deadline.remainingTime();
-        if (left == 0) {
-            helper.Stop();
-            return Failed(TMediaInfoFailure::TimedOut, timeLimitMs / 1000);
-        }
-        const auto result = helper.Child->Read(&chunk, 64 * 1024, int(left));
-        if (result == Platform::TChildProcess::TReadResult::Data) {
-            helper.Pending += chunk;
-        } else if (result == Platform::TChildProcess::TReadResult::End) {
-            int code = 0;
-            helper.Child->WaitForExit(2000, &code);
-            helper.Stop();
-            return code > 128 ? Failed(TMediaInfoFailure::Crashed, code - 128)
-                              : Failed(TMediaInfoFailure::Ended, code);
-        }
-    }
 }
 
 } // namespace
@@ -170,13 +103,49 @@ QString MediaInfoHelperProgram() {
 TMediaInfoAnswers AskMediaInfoHelper(const QString& fileName, const QString& libraryPath,
                                      int timeLimitMs) {
     const QString program = MediaInfoHelperProgram();
+    if (Helper.Child && (Helper.Library != libraryPath || Helper.Program != program))
+        StopHelper();
+    const QByteArray request = QFile::encodeName(fileName) + '\0';
     if (program.isEmpty())
         return AskMediaInfo(fileName, libraryPath); // no helpers in use: read here
-    std::unique_ptr<THelper> helper = TakeHelper();
-    const TMediaInfoAnswers answers =
-        AskHelper(*helper, program, fileName, libraryPath, timeLimitMs);
-    GiveBack(std::move(helper));
-    return answers;
+    // A helper that ended since the last file (killed from outside) is replaced once. A file no
+    // helper can take is not read here instead: that would lose the protection helpers exist for.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int error = 0;
+        if (!Helper.Child && !StartHelper(program, libraryPath, &error))
+            return Failed(TMediaInfoFailure::NoHelper, error);
+        if (Helper.Child->WriteInput(request))
+            break;
+        error = errno;
+        StopHelper();
+        if (attempt == 1)
+            return Failed(TMediaInfoFailure::NoHelper, error);
+    }
+    const QDeadlineTimer deadline(timeLimitMs);
+    QByteArray chunk;
+    for (;;) {
+        if (std::optional<QByteArray> frame = TakeFrame()) {
+            if (std::optional<TMediaInfoAnswers> answers = DeserializeMediaInfoAnswers(*frame))
+                return *answers;
+            StopHelper();
+            return Failed(TMediaInfoFailure::BadAnswer);
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left == 0) {
+            StopHelper();
+            return Failed(TMediaInfoFailure::TimedOut, timeLimitMs / 1000);
+        }
+        const auto result = Helper.Child->Read(&chunk, 64 * 1024, int(left));
+        if (result == Platform::TChildProcess::TReadResult::Data) {
+            Helper.Pending += chunk;
+        } else if (result == Platform::TChildProcess::TReadResult::End) {
+            int code = 0;
+            Helper.Child->WaitForExit(2000, &code);
+            StopHelper();
+            return code > 128 ? Failed(TMediaInfoFailure::Crashed, code - 128)
+                              : Failed(TMediaInfoFailure::Ended, code);
+        }
+    }
 }
 
 int RunMediaInfoHelper(const QString& libraryPath) {

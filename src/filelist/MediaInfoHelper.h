@@ -9,9 +9,9 @@
 // helper (the file gets a MediaInfo report that says so and the next file starts a new helper),
 // and a file that takes longer than the time limit has its helper killed.
 //
-// A helper reads file after file for whichever thread asks next, so helpers start once for as
-// many threads as read at once, not once per file or per thread. A helper ends when the program
-// ends: it reads its requests from a pipe and stops at its end.
+// Each thread that reads files keeps a helper of its own and feeds it file after file, so a
+// helper starts once per thread, not once per file. A helper ends when the program ends: it reads
+// its requests from a pipe and stops at its end.
 
 // The program that serves as helper (`zorvane-cli`, which runs RunMediaInfoHelper for the
 // argument "mediainfo-helper"); empty reads in this process. Set once at start.
