@@ -64,30 +64,20 @@ int FramesOutOfPlace(const QString& output, const QString& source, const TScratc
 // Small frames: what is checked is which frame lands where, which needs no size.
 const QString FrameSize = u"160x120"_s;
 
-QString Source(const TScratchDir& dir, int seconds) {
-    const QString path = dir.Path(u"source.mp4"_s);
+// An H.264 MP4 with a key frame every two seconds, or a Flash Video file (its times in ms, a key
+// frame every twelve frames, as its encoder makes them).
+QString Source(const TScratchDir& dir, int seconds, bool flashVideo = false) {
+    const QString path = dir.Path(flashVideo ? u"source.flv"_s : u"source.mp4"_s);
+    const QStringList codecs =
+        flashVideo ? QStringList{u"-c:v"_s, u"flv"_s, u"-c:a"_s, u"libmp3lame"_s}
+                   : QStringList{u"-c:v"_s, u"libx264"_s,  u"-preset"_s, u"ultrafast"_s, u"-g"_s,
+                                 u"50"_s,   u"-pix_fmt"_s, u"yuv420p"_s, u"-c:a"_s,      u"aac"_s};
     RunProgram(SystemFFmpeg(),
-               {u"-v"_s,
-                u"error"_s,
-                u"-f"_s,
-                u"lavfi"_s,
-                u"-i"_s,
-                u"testsrc=size=%1:rate=25:duration=%2,rotate=a=t*3"_s.arg(FrameSize).arg(seconds),
-                u"-f"_s,
-                u"lavfi"_s,
-                u"-i"_s,
-                u"sine=duration=%1"_s.arg(seconds),
-                u"-c:v"_s,
-                u"libx264"_s,
-                u"-preset"_s,
-                u"ultrafast"_s,
-                u"-g"_s,
-                u"50"_s,
-                u"-pix_fmt"_s,
-                u"yuv420p"_s,
-                u"-c:a"_s,
-                u"aac"_s,
-                path});
+               QStringList{u"-v"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                           u"testsrc=size=%1:rate=25:duration=%2,rotate=a=t*3"_s.arg(FrameSize).arg(
+                               seconds),
+                           u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=duration=%1"_s.arg(seconds)} +
+                   codecs + QStringList{path});
     return path;
 }
 
@@ -108,35 +98,41 @@ TEST(Split, PiecesAndTheirCuts) {
     EXPECT_EQ(SplitFrames(3000, 25, 4, {}, 0), (QList<qint64>{0, 750, 1500, 2250}));
 }
 
-// Into MKV with H.264 and into AVI in two passes: the source's frames, one for one, across the
-// seams; sound and picture end together; nothing of the pieces left.
+// Into MKV with H.264 and into AVI in two passes, and Flash Video (whose key frames fall half a
+// frame after where a seek half a frame early would land) into AVI: the source's frames, one for
+// one, across the seams; sound and picture end together; nothing of the pieces left.
 TEST(Split, ALongFileInPiecesKeepsEveryFrame) {
     TScratchDir dir;
-    const QString source = Source(dir, 24);
     const QString temp = dir.Path(u"tmp"_s);
     QDir().mkpath(temp);
     const QString twoPass = dir.Path(u"twopass.ini"_s);
     WriteFile(twoPass, "[AVI]\nVideo2Pass=1\n");
     const struct {
         const char* Name;
+        bool FlashVideo;
         QStringList Options;
         const char* Output;
     } cases[] = {
-        {"mkv", {u"--format"_s, u"mkv"_s}, "source.mkv"},
-        {"avi, two passes", {u"--profile"_s, twoPass}, "source.avi"},
+        {"mkv", false, {u"--format"_s, u"mkv"_s}, "source.mkv"},
+        {"avi, two passes", false, {u"--profile"_s, twoPass}, "source.avi"},
+        {"avi from flash video", true, {}, "source.avi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
+        const QString source = Source(dir, 24, c.FlashVideo);
+        const auto folder = [&](const char* split) {
+            return dir.Path(u"%1-%2/"_s.arg(QLatin1String(split)).arg(&c - cases));
+        };
         // The same file by one encoder, and in pieces: the pieces' folder is seen while they
         // are encoded, so the file really was split.
         for (const char* split : {"never", "auto"}) {
             TTestProcess cli;
-            ASSERT_TRUE(cli.Start(
-                Cli,
-                QStringList{u"convert"_s, u"--split"_s, QString::fromLatin1(split), u"--jobs"_s,
-                            u"2"_s, u"--output-dir"_s, dir.Path(QString::fromLatin1(split))} +
-                    c.Options + QStringList{source},
-                {{}, {}, {u"TMPDIR="_s + temp}}));
+            ASSERT_TRUE(
+                cli.Start(Cli,
+                          QStringList{u"convert"_s, u"--split"_s, QString::fromLatin1(split),
+                                      u"--jobs"_s, u"2"_s, u"--output-dir"_s, folder(split)} +
+                              c.Options + QStringList{source},
+                          {{}, {}, {u"TMPDIR="_s + temp}}));
             bool piecesSeen = false;
             for (int i = 0; i < 6000 && !cli.WaitForFinished(20); ++i)
                 for (const QString& work : QDir(temp).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -146,12 +142,11 @@ TEST(Split, ALongFileInPiecesKeepsEveryFrame) {
             ASSERT_EQ(cli.ExitCode(), 0) << cli.Out().toStdString() << cli.Err().toStdString();
             EXPECT_EQ(piecesSeen, std::strcmp(split, "auto") == 0) << split;
         }
-        const QString output = dir.Path(u"auto/"_s + QString::fromLatin1(c.Output));
+        const QString output = folder("auto") + QString::fromLatin1(c.Output);
         EXPECT_EQ(FramesOf(output), 600);
         // Frame for frame the picture of the file encoded whole: none lost or doubled.
-        EXPECT_EQ(
-            FramesOutOfPlace(output, dir.Path(u"never/"_s + QString::fromLatin1(c.Output)), dir),
-            0);
+        EXPECT_EQ(FramesOutOfPlace(output, folder("never") + QString::fromLatin1(c.Output), dir),
+                  0);
         EXPECT_NEAR(MediaDuration(output), 24.0, 0.1);
         EXPECT_NEAR(DecodedSeconds(output, u"0:a:0"_s), 24.0, 0.1); // the sound ends with it
         EXPECT_TRUE(QDir(temp).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));

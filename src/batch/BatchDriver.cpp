@@ -246,9 +246,9 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
             // A search's samples start at key frames: those up to the part's end.
             const TJob& job = jobs.at(k);
             if (splits.at(k) && SplitPossible(*job.Settings, prepared->Info, job.Part))
-                prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k));
+                prepared->KeyFrames = KeyFramesOf(ffmpeg, inputs.at(k));
             else if (SearchesQuality(*job.Settings) && !job.QualityValue)
-                prepared->KeyFramesMs = KeyFramesOf(ffmpeg, inputs.at(k), job.Part.EndMs);
+                prepared->KeyFrames = KeyFramesOf(ffmpeg, inputs.at(k), job.Part.EndMs);
             Calls->Post([this, index, prepared] {
                 if (Finished)
                     return;
@@ -341,7 +341,7 @@ void TBatchEngine::Prepared(int index, const TPrepared& prepared) {
     if (preparation.SearchFirst) {
         if (job.WorkDir.isEmpty())
             job.WorkDir = MakeJobWorkDir(job);
-        job.Search = PrepareSearch(preparation, info, job.WorkDir, prepared.KeyFramesMs,
+        job.Search = PrepareSearch(preparation, info, job.WorkDir, TimesOf(prepared.KeyFrames),
                                    JobEnvironment(job), Strings);
         job.SearchPlan = preparation.Search;
     }

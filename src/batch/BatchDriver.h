@@ -238,7 +238,7 @@ private:
         QString AacEncoder;
         std::optional<qint64> KeyFrameMs; // a cut without encoding starts there
         // The source's key frames, for a file that may be split.
-        std::optional<QList<qint64>> KeyFramesMs;
+        std::optional<TKeyFrames> KeyFrames;
     };
     void Enqueue(TJob job);
     void Warn(const QString& text);

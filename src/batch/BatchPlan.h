@@ -142,7 +142,8 @@ struct TSplitPlan {
     // Where each piece starts: its first frame; or, for a variable rate kept as it is (ByTime),
     // the time of its first frame in ms, each piece then as long as the time to the next.
     QList<qint64> FirstFrames;
-    qint64 Frames = 0; // of the whole part
+    qint64 Frames = 0;        // of the whole part
+    bool FramesExact = false; // counted, not reckoned from the length
     double Fps = 25;
     bool ByTime = false;
     qint64 DurationMs = 0; // of the whole file, where ByTime
@@ -155,7 +156,7 @@ QString SplitPieceFile(const TJob& job, const TSplitPlan& plan, int piece, bool 
 // The plan of a job's file in `pieces` pieces (cut near `keyFramesMs`), its pieces in `folder`;
 // fewer than two first frames when it cannot be cut.
 TSplitPlan SplitPlanFor(const TJob& job, const TVideoFileInfo& info, int pieces,
-                        const QList<qint64>& keyFramesMs, const QString& folder,
+                        const TKeyFrames& keyFrames, const QString& folder,
                         const TAppStrings& strings);
 // The job's runs as pieces: each piece (a run, or two for two passes), the sound, and the join.
 TComposedJob ComposeSplitJob(const TJob& job, const TVideoFileInfo& info,

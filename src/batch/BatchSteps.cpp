@@ -201,8 +201,10 @@ QString TBatchEngine::FramesJoined(int index, int) {
     const TBatchJob& job = JobList.at(index);
     static const QRegularExpression frames(QStringLiteral("frame=\\s*(\\d+)"));
     const QRegularExpressionMatch m = frames.match(job.LastProgressLine);
+    // Frames counted are met exactly; reckoned from the length, to one either way.
     if (!job.SplitPlan || !m.hasMatch() ||
-        std::abs(m.captured(1).toLongLong() - job.SplitPlan->Frames) <= 1)
+        std::abs(m.captured(1).toLongLong() - job.SplitPlan->Frames) <=
+            (job.SplitPlan->FramesExact ? 0 : 1))
         return {};
     return FormatCatalogText(Strings.Main.SplitFramesDiffer, m.captured(1),
                              QString::number(job.SplitPlan->Frames));
@@ -233,13 +235,13 @@ void TBatchEngine::SplitWhenItPays(int index, TJobPreparation& preparation,
             ++waiting;
     const int pieces = SplitPiecesFor(preparation, prepared.Info,
                                       Config.SimultaneousConversions - (Active - 1) - waiting,
-                                      prepared.KeyFramesMs.has_value());
+                                      prepared.KeyFrames.has_value());
     // The pieces in a folder named by the job, which a batch that goes on finds again.
     if (pieces < 2 || MakeJobWorkDir(job).isEmpty())
         return;
     const QString folder = WorkFolder + QStringLiteral("/pieces-%1").arg(job.Job.Id);
     TJobPreparation split = preparation;
-    if (!PrepareSplit(split, prepared.Info, pieces, *prepared.KeyFramesMs, folder,
+    if (!PrepareSplit(split, prepared.Info, pieces, *prepared.KeyFrames, folder,
                       JobEnvironment(job), Strings) ||
         !QDir().mkpath(folder))
         return;

@@ -55,10 +55,10 @@ int SplitPiecesFor(const TJobPreparation& prepared, const TVideoFileInfo& info, 
 }
 
 bool PrepareSplit(TJobPreparation& prepared, const TVideoFileInfo& info, int pieces,
-                  const QList<qint64>& keyFramesMs, const QString& folder,
+                  const TKeyFrames& keyFrames, const QString& folder,
                   const TBuilderEnvironment& environment, const TAppStrings& strings,
                   bool unfinished) {
-    TSplitPlan plan = SplitPlanFor(prepared.Job, info, pieces, keyFramesMs, folder, strings);
+    TSplitPlan plan = SplitPlanFor(prepared.Job, info, pieces, keyFrames, folder, strings);
     plan.Unfinished = unfinished;
     if (plan.FirstFrames.size() < 2)
         return false;

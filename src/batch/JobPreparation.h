@@ -56,7 +56,7 @@ int SplitPiecesFor(const TJobPreparation& prepared, const TVideoFileInfo& info, 
 // their join; false (the runs as they were) when it cannot be cut so. `unfinished`: each piece
 // is written under a name of its own until it is whole, which a batch that goes on tells apart.
 bool PrepareSplit(TJobPreparation& prepared, const TVideoFileInfo& info, int pieces,
-                  const QList<qint64>& keyFramesMs, const QString& folder,
+                  const TKeyFrames& keyFrames, const QString& folder,
                   const TBuilderEnvironment& environment, const TAppStrings& strings,
                   bool unfinished = true);
 // The quality search of a prepared file that searches first, its samples and encodes in

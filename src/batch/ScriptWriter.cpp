@@ -84,7 +84,7 @@ TQualityFound SearchQualityNow(const QString& ffmpeg, const TJob& job, const TVi
         return {};
     // Its samples start at the source's key frames.
     plan = QualitySearchPlanFor(job, info, strings, folder.path(),
-                                KeyFramesOf(ffmpeg, job.Input, job.Part.EndMs));
+                                TimesOf(KeyFramesOf(ffmpeg, job.Input, job.Part.EndMs)));
     TQualitySearch search(plan->Target, plan->Scale, plan->Samples.Seconds(), plan->PartSeconds);
     const auto run = [&](const TJobStep& step, QStringList* lines) {
         if (stopped && stopped())
@@ -160,7 +160,7 @@ bool WriteInPieces(const TJobPreparation& prepared, const TVideoFileInfo& info,
                            : 0;
     if (pieces < 2 || UnsafeScriptPath(TScriptKind::Parallel, job.Output))
         return false;
-    const std::optional<QList<qint64>> keys = KeyFramesOf(c.Request.FFmpeg, job.Input);
+    const std::optional<TKeyFrames> keys = KeyFramesOf(c.Request.FFmpeg, job.Input);
     TJobPreparation split = prepared;
     if (!keys || !PrepareSplit(split, info, pieces, *keys, job.Output + QStringLiteral(".pieces"),
                                c.Environment, c.Strings, false))

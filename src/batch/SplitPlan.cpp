@@ -111,8 +111,9 @@ QList<qint64> SplitTimes(qint64 durationMs, int pieces, const QList<qint64>& key
 }
 
 TSplitPlan SplitPlanFor(const TJob& job, const TVideoFileInfo& info, int pieces,
-                        const QList<qint64>& keyFramesMs, const QString& folder,
+                        const TKeyFrames& keyFrames, const QString& folder,
                         const TAppStrings& strings) {
+    const QList<qint64>& keyFramesMs = keyFrames.TimesMs;
     TSplitPlan plan;
     plan.Folder = folder;
     if (CutByTime(*job.Settings, info)) {
@@ -125,6 +126,13 @@ TSplitPlan SplitPlanFor(const TJob& job, const TVideoFileInfo& info, int pieces,
     }
     plan.Fps = SplitFrameRate(job, info, strings);
     plan.Frames = std::llround(PartSeconds(job.Part, info.DurationSeconds()) * plan.Fps);
+    // A whole file written at its own rate has as many frames as its stream has packets, where
+    // those agree with its length (a stream that stores fields apart has twice as many).
+    if (job.Part.IsWhole() && std::abs(plan.Fps - info.VideoStreams[0].FPS) < 0.001 &&
+        keyFrames.Packets > 0 && std::abs(keyFrames.Packets - plan.Frames) <= 1) {
+        plan.Frames = keyFrames.Packets;
+        plan.FramesExact = true;
+    }
     plan.FirstFrames = SplitFrames(plan.Frames, plan.Fps, pieces, keyFramesMs, job.Part.StartMs);
     return plan;
 }
@@ -189,13 +197,15 @@ QString SplitListText(const TJob& job, const TSplitPlan& plan) {
 
 namespace {
 
-// Where a piece's input is sought to. Half a frame early: the seek keeps the piece's first frame
-// and drops the one before. By time: a few ms early (a time in ms is within half a ms of the
-// frame's).
+// Where a piece's input is sought to. A quarter of a frame early: the seek keeps the piece's
+// first frame and drops the one before, and that frame, a quarter of a frame after the piece's
+// start, still fills its first place at a constant rate (half a frame late, it was shown twice).
+// Times a quarter of a frame off their frame's either way are cut alike. By time: a few ms early
+// (a time in ms is within half a ms of the frame's).
 double PieceStartSeconds(const TSplitPlan& plan, const TMediaPart& part, qsizetype k) {
     const qint64 first = plan.FirstFrames.at(k);
     return plan.ByTime ? (first - ByTimeLeadMs) / 1000.0
-                       : part.StartMs / 1000.0 + (first - 0.5) / plan.Fps;
+                       : part.StartMs / 1000.0 + (first - 0.25) / plan.Fps;
 }
 
 // A piece's input and how much of it the piece takes: its frames, or its time up to a few ms

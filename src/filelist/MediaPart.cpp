@@ -130,8 +130,8 @@ QString PartLengthArguments(const TMediaPart& part) {
                        : QString());
 }
 
-std::optional<QList<qint64>> KeyFramesOf(const QString& ffmpegExe, const QString& input,
-                                         std::optional<qint64> untilMs) {
+std::optional<TKeyFrames> KeyFramesOf(const QString& ffmpegExe, const QString& input,
+                                      std::optional<qint64> untilMs) {
     // The packets of the first video stream (up to the time), as they are stored (nothing is
     // decoded): a line per packet with its times, and "F=0x.." where its flags are not just
     // "key". A cut without encoding again starts at such a packet, as the container marks it.
@@ -153,7 +153,7 @@ std::optional<QList<qint64>> KeyFramesOf(const QString& ffmpegExe, const QString
         QStringLiteral("^0,\\s*-?\\d+,\\s*(-?\\d+),[^F]*(?:F=0x([0-9A-Fa-f]+))?"));
     qint64 num = 0;
     qint64 den = 0;
-    QList<qint64> found;
+    TKeyFrames found;
     for (const QString& line : lines) {
         if (const QRegularExpressionMatch m = timeBase.match(line); m.hasMatch()) {
             num = m.captured(1).toLongLong();
@@ -163,22 +163,24 @@ std::optional<QList<qint64>> KeyFramesOf(const QString& ffmpegExe, const QString
         const QRegularExpressionMatch m = packet.match(line);
         if (!m.hasMatch() || den <= 0)
             continue;
+        ++found.Packets;
         if (m.hasCaptured(2) && (m.captured(2).toULongLong(nullptr, 16) & 1) == 0)
             continue; // not a key frame
-        found.append(std::max<qint64>(0, qint64(std::floor(double(m.captured(1).toLongLong()) *
-                                                               double(num) * 1000.0 / double(den) +
-                                                           0.5))));
+        found.TimesMs.append(std::max<qint64>(
+            0,
+            qint64(std::floor(
+                double(m.captured(1).toLongLong()) * double(num) * 1000.0 / double(den) + 0.5))));
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.TimesMs.begin(), found.TimesMs.end());
     return found;
 }
 
 std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input,
                                          qint64 ms) {
-    const std::optional<QList<qint64>> keys = KeyFramesOf(ffmpegExe, input, ms);
+    const std::optional<TKeyFrames> keys = KeyFramesOf(ffmpegExe, input, ms);
     std::optional<qint64> found;
     if (keys)
-        for (const qint64 at : *keys)
+        for (const qint64 at : keys->TimesMs)
             if (at <= ms)
                 found = at;
     return found;

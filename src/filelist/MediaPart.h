@@ -58,7 +58,16 @@ QString PartLengthArguments(const TMediaPart& part);
 // encoding can start only there), as the container marks its packets (read, not decoded);
 // nothing when it marks none.
 std::optional<qint64> KeyFrameAtOrBefore(const QString& ffmpegExe, const QString& input, qint64 ms);
-// The times (ms) of the key frames of the file's first video stream, as its packets are marked,
-// in order (up to `untilMs` when given); nothing when the encoder cannot read it.
-std::optional<QList<qint64>> KeyFramesOf(const QString& ffmpegExe, const QString& input,
-                                         std::optional<qint64> untilMs = std::nullopt);
+// The key frames of a file's first video stream: their times (ms) as its packets are marked, in
+// order, and how many packets the stream holds (each a frame, in most files).
+struct TKeyFrames {
+    QList<qint64> TimesMs;
+    qint64 Packets = 0;
+};
+// Their times alone (nothing when they are not known).
+inline std::optional<QList<qint64>> TimesOf(const std::optional<TKeyFrames>& keys) {
+    return keys ? std::optional(keys->TimesMs) : std::nullopt;
+}
+// The key frames up to `untilMs` when given; nothing when the encoder cannot read the file.
+std::optional<TKeyFrames> KeyFramesOf(const QString& ffmpegExe, const QString& input,
+                                      std::optional<qint64> untilMs = std::nullopt);
