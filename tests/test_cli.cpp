@@ -5,6 +5,7 @@
 #include "settings/Options.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -374,6 +375,46 @@ TEST(Cli, NoEncoderOutlivesTheProgram) {
                 QThread::msleep(20);
         }
         EXPECT_TRUE(ended) << "encoder " << pid << " still runs";
+    }
+}
+
+// Ended by the system while its encoder hangs (its output is a named pipe nobody reads, so it
+// never reads its "q"), the program is gone within two seconds, and its encoder with it.
+TEST(Cli, SigtermEndsAHungEncoderWithinTwoSeconds) {
+    TScratchDir dir;
+    const QString input = dir.Path(QStringLiteral("long.mp4"));
+    ASSERT_TRUE(QFile::copy(MediaFile(QStringLiteral("long.mp4")), input));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.Path(QStringLiteral("long.avi"))).constData(), 0600),
+              0);
+    TTestProcess cli;
+    ASSERT_TRUE(cli.Start(Cli, {QStringLiteral("convert"), QStringLiteral("--if-exists"),
+                                QStringLiteral("overwrite"), input}));
+    // The encoder, not the analysis before it: the child that writes the output.
+    const auto encoder = [&] {
+        QList<pid_t> found;
+        for (const pid_t pid : ChildrenOf(cli.Pid()))
+            if (ReadFile(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains("long.avi"))
+                found.append(pid);
+        return found;
+    };
+    QList<pid_t> encoders;
+    for (int i = 0; i < 1000 && encoders.isEmpty(); ++i) {
+        QThread::msleep(20);
+        encoders = encoder();
+    }
+    ASSERT_FALSE(encoders.isEmpty());
+    ASSERT_TRUE(WaitUntilItCatches(cli.Pid(), SIGTERM, 20000));
+    QThread::msleep(300); // the encoder is stuck opening its output
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(cli.Pid(), SIGTERM);
+    ASSERT_TRUE(cli.WaitForFinished(10000));
+    EXPECT_LT(ending.elapsed(), 2000);
+    EXPECT_TRUE(cli.Out().contains(input.toUtf8() + ": Aborted")) << cli.Out().toStdString();
+    for (const pid_t pid : encoders) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        EXPECT_TRUE(!stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z "))
+            << "encoder " << pid << " still runs";
     }
 }
 

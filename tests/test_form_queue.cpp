@@ -15,12 +15,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -252,6 +254,38 @@ TEST_F(QueueWindowTest, StopAfterTheFilesUnderWayFromTheProgressWindow) {
     EXPECT_EQ(StatusOf(a), u"Done");
     EXPECT_EQ(StatusOf(b), u"Ready");
     EXPECT_EQ(Statuses(), u"done aborted");
+}
+
+// An encoder that hangs (here: its output is a named pipe nobody reads, so it never gets to read
+// its "q") does not hold the window: closed, or ended by the system, it is gone within two
+// seconds and its encoder with it.
+TEST_F(QueueWindowTest, AHungEncoderDoesNotHoldTheClose) {
+    OneFileAtATime();
+    Form->findChild<QComboBox*>(u"cbOutputExists"_s)->setCurrentIndex(1); // overwrite
+    const QString a = Copy(u"long.mp4"_s, u"a.mp4"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Dir.Path(u"in/a.avi"_s)).constData(), 0600), 0);
+    Form->FileList()->AddFiles({a});
+    WaitIdle();
+    auto* progress = Form->findChild<TFormProgress*>();
+    QElapsedTimer closing;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, Form.get(), [&] {
+        const TBatchEngine* engine = Form->Batches().CurrentEngine();
+        if (!progress->isVisible() || !engine || engine->Jobs().isEmpty() ||
+            engine->Jobs().first().State != TJobState::Running)
+            return;
+        watch.stop();
+        QTest::qWait(300); // the encoder is stuck opening its output
+        closing.start();
+        Form->CloseForSystem();
+    });
+    watch.start(20);
+    const TBatchResult ended = RunBatch();
+    EXPECT_TRUE(ended.Aborted);
+    EXPECT_TRUE(ended.Terminated);
+    EXPECT_LT(closing.elapsed(), 2000);
+    QTest::qWait(100);
+    EXPECT_FALSE(Form->isVisible());
 }
 
 TEST_F(QueueWindowTest, TheSystemsEndLeavesTheBatchToBeOfferedAtTheNextStart) {

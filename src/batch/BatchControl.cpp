@@ -74,18 +74,30 @@ bool TBatchEngine::AddJobs(const QList<TJob>& jobs) {
     return true;
 }
 
-bool TBatchEngine::Abort(TStopCause cause) {
+bool TBatchEngine::Abort(TStopCause cause, int graceMs) {
     if (!IsRunning || Aborting || Finished)
         return false;
     Aborting = true;
     AbortCause = cause == TStopCause::None ? TStopCause::User : cause;
     EndPause();
-    for (TBatchJob& job : JobList) {
+    for (int index = 0; index < JobList.size(); ++index) {
+        TBatchJob& job = JobList[index];
         if (job.State != TJobState::Preparing && job.State != TJobState::Running)
             continue;
         job.Stopped = AbortCause;
         for (TEncoderRun* run : std::as_const(job.Runs))
-            run->Stop(GracePeriodMs);
+            run->Stop(graceMs);
+        // A file whose analysis is under way does not wait for it (its tools may take long, or
+        // hang): it ends now, and the analysis, when it comes, finds it over.
+        if (job.State == TJobState::Preparing && job.Runs.isEmpty())
+            QMetaObject::invokeMethod(
+                this,
+                [this, index] {
+                    if (JobList.at(index).State == TJobState::Preparing &&
+                        JobList.at(index).Runs.isEmpty())
+                        FinishJob(index);
+                },
+                Qt::QueuedConnection);
     }
     Q_EMIT ControlChanged();
     // With nothing under way (between two files) the batch ends now.

@@ -177,7 +177,9 @@ public:
     // force; no further file starts. The user's abort marks the jobs aborted in the queue; the
     // system's end (a signal, the end of the session) leaves them to be resumed. False when no
     // batch runs or an abort is under way.
-    bool Abort(TStopCause cause = TStopCause::User);
+    // `graceMs`: how long an encoder has after "q" before it is killed (ClosingGraceMs when the
+    // program ends). A file still being analysed ends at once, without waiting for its tools.
+    bool Abort(TStopCause cause = TStopCause::User, int graceMs = GracePeriodMs);
     // Pause stops the running encoders where they are (they keep their place in the file) and
     // starts no new file; Continue lets them go on. False when there is nothing to change.
     bool Pause();
@@ -211,6 +213,8 @@ public:
 
     // The encoder's stop, in steps: "q", then this long, then the kill of its process group.
     static constexpr int GracePeriodMs = 2500;
+    // When the program ends: every child must be gone within two seconds.
+    static constexpr int ClosingGraceMs = 1000;
 
 Q_SIGNALS:
     // The batch has its files and goes on; the progress window shows now.

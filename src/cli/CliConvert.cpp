@@ -11,6 +11,7 @@
 #include "filelist/AnalysisCache.h"
 #include "filelist/MediaInfoDll.h"
 #include "localisation/AppStrings.h"
+#include "platform/ChildProcess.h"
 #include "platform/Platform.h"
 #include "settings/EncoderCaps.h"
 #include "settings/Options.h"
@@ -142,6 +143,10 @@ int RunJobs(const QList<TJob>& jobs, TBatchEngineConfig config, const TAppString
     engine.OutputShown = false;
     ShowBatchOnTerminal(engine, log, form, true);
     const TBatchResult result = RunBatchToEnd(engine);
+    // An aborted batch may leave a tool at work for a file it never reached (its analysis): the
+    // engine would wait for it as it goes.
+    if (result.Aborted)
+        Platform::EndAllChildren();
     return result.StoppedEarly || result.Aborted || result.Failed > 0 ? 1 : 0;
 }
 

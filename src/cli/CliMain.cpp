@@ -17,6 +17,7 @@
 #include "filelist/MediaInfoHelper.h"
 #include "filelist/ProbeParser.h"
 #include "localisation/AppStrings.h"
+#include "platform/ChildProcess.h"
 #include "platform/Platform.h"
 #include "settings/EncoderCaps.h"
 #include "settings/Options.h"
@@ -377,6 +378,8 @@ int main(int argc, char* argv[]) {
         Err() << "zorvane-cli: " << error.Message() << '\n';
         status = 1;
     }
+    // Whatever tool is still at work for a thread ends with the program, not after it.
+    Platform::EndAllChildren();
     Out().flush();
     Err().flush();
     return status;

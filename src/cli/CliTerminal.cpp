@@ -164,7 +164,8 @@ private:
                 for (ssize_t n = 0; (n = ::read(fd, bytes, sizeof bytes)) > 0;)
                     for (ssize_t i = 0; i < n; ++i)
                         system = system || Platform::IsSystemEndSignal(bytes[i]);
-                if (Engine.Abort(system ? TStopCause::System : TStopCause::User)) {
+                if (system ? Engine.Abort(TStopCause::System, TBatchEngine::ClosingGraceMs)
+                           : Engine.Abort(TStopCause::User)) {
                     EndProgressLine();
                     Err() << "Aborting...\n";
                     Err().flush();

@@ -131,7 +131,7 @@ private:
         Out() << LogStamp() << " Stopping"
               << (Engine ? " (the files under way go on at the next start)" : "") << '\n';
         Out().flush();
-        if (!Engine || !Engine->Abort(TStopCause::System))
+        if (!Engine || !Engine->Abort(TStopCause::System, TBatchEngine::ClosingGraceMs))
             QCoreApplication::exit(0);
     }
 

@@ -63,4 +63,11 @@ private:
     int PidFd = -1;
 };
 
+// Kills every child a TChildProcess of this program runs, with everything each started, and
+// makes every later start fail (ECANCELED): for the program's end, so that nothing waits for a
+// tool that takes long or hangs. Safe from any thread; the objects stay usable (their reads end).
+void EndAllChildren();
+// Whether EndAllChildren() was called.
+bool ChildrenEnded();
+
 } // namespace Platform

@@ -1,11 +1,14 @@
 #include "platform/ChildProcess.h"
 
 #include <QFile>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
+#include <set>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -38,6 +41,28 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
+// The children running now, by process id, for EndAllChildren.
+std::mutex LiveLock;
+std::set<pid_t> Live;
+std::atomic_bool Ending{false};
+
+void KillGroup(pid_t pid) {
+    ::kill(-pid, SIGKILL); // the child leads its own process group
+    ::kill(pid, SIGKILL);
+}
+
+void Register(pid_t pid) {
+    const std::lock_guard lock(LiveLock);
+    Live.insert(pid);
+    if (Ending)
+        KillGroup(pid); // started while the program ended
+}
+
+void Unregister(pid_t pid) {
+    const std::lock_guard lock(LiveLock);
+    Live.erase(pid);
+}
+
 // Writing "q" to an encoder that has just ended must not end this program.
 void IgnoreSigPipe() {
     static const bool done = [] {
@@ -49,12 +74,25 @@ void IgnoreSigPipe() {
 
 } // namespace
 
+void EndAllChildren() {
+    const std::lock_guard lock(LiveLock);
+    Ending = true;
+    for (const pid_t pid : Live)
+        KillGroup(pid);
+}
+
+bool ChildrenEnded() {
+    return Ending;
+}
+
 TChildProcess::~TChildProcess() {
     if (ChildPid > 0 && !Reaped) {
         Kill();
         int code = 0;
         WaitForExit(5000, &code);
     }
+    if (ChildPid > 0 && !Reaped)
+        Unregister(ChildPid); // not reaped in time: not ours to kill later either
     CloseFds();
 }
 
@@ -73,6 +111,10 @@ int TChildProcess::ExitDescriptor() {
 bool TChildProcess::Start(const QString& program, const QStringList& arguments,
                           const QString& workDir, int* errorCode) {
     IgnoreSigPipe();
+    if (Ending) {
+        *errorCode = ECANCELED;
+        return false;
+    }
     // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
     TExecArguments exec(program, arguments);
     char* const* argv = exec.Argv.data();
@@ -151,6 +193,7 @@ bool TChildProcess::Started(int pid, int forkErrno, int outFd, int inFd, int sta
         ChildPid = -1;
         return false;
     }
+    Register(pid);
     OutputFd = outFd;
     InputFd = inFd;
     if (InputFd >= 0)
@@ -204,6 +247,7 @@ bool TChildProcess::WaitForExit(int timeoutMs, int* exitCode) {
         const pid_t r = ::waitpid(ChildPid, &status, WNOHANG);
         if (r == ChildPid || (r < 0 && errno != EINTR)) {
             Reaped = true; // when r < 0 it is not our child any more
+            Unregister(ChildPid);
             *exitCode = r < 0                 ? 1
                         : WIFEXITED(status)   ? WEXITSTATUS(status)
                         : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
@@ -230,10 +274,8 @@ bool TChildProcess::WaitForExit(int timeoutMs, int* exitCode) {
 }
 
 void TChildProcess::Kill() {
-    if (ChildPid > 0 && !Reaped) {
-        ::kill(-ChildPid, SIGKILL); // the child leads its own process group
-        ::kill(ChildPid, SIGKILL);
-    }
+    if (ChildPid > 0 && !Reaped)
+        KillGroup(ChildPid);
 }
 
 bool TChildProcess::Suspend(bool suspended) {

@@ -150,8 +150,8 @@ void TBatchController::ScriptWritten(const TScriptResult& written) {
     AfterBatch(result);
 }
 
-bool TBatchController::Abort(TStopCause cause) {
-    return Engine && Engine->Abort(cause);
+bool TBatchController::Abort(TStopCause cause, int graceMs) {
+    return Engine && Engine->Abort(cause, graceMs);
 }
 
 void TBatchController::TogglePause() {

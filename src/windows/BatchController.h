@@ -103,7 +103,7 @@ public:
     const TErrorLog& ErrorLog() const { return Log; }
     // The user's Abort (or the system's end); false when nothing runs or an abort is already
     // under way.
-    bool Abort(TStopCause cause = TStopCause::User);
+    bool Abort(TStopCause cause = TStopCause::User, int graceMs = TBatchEngine::GracePeriodMs);
     // The progress window's buttons.
     void TogglePause();
     void StopAfterCurrent();

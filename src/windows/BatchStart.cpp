@@ -288,7 +288,7 @@ bool TBatchController::HoldClose(bool systemEnding) {
         return false;
     SystemEnding = SystemEnding || systemEnding;
     // The encoders are stopped first; the window closes, and saves, once the batch has ended.
-    Abort(SystemEnding ? TStopCause::System : TStopCause::User);
+    Abort(SystemEnding ? TStopCause::System : TStopCause::User, TBatchEngine::ClosingGraceMs);
     CloseWhenOver = true;
     return true;
 }

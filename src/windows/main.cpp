@@ -1,4 +1,5 @@
 #include "core/AppParams.h"
+#include "platform/ChildProcess.h"
 #include "platform/Platform.h"
 #include "windows/FormMain.h"
 
@@ -36,5 +37,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(&formMain, &TFormMain::Closed, &app, &QApplication::quit);
 
     formMain.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The window has closed and saved. A tool still at work for it (an analysis, a preview, a
+    // key-frame scan) ends now, however long it would take or if it hangs: nothing waits for it.
+    Platform::EndAllChildren();
+    return status;
 }
