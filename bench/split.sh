@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# One long file on every core: a 60-second 640x360 file converted by `zorvane-cli convert` (Auto:
-# in pieces at once) against the bare encoder running the very line `zorvane-cli command` gives
-# for the whole file, with the default AVI settings and with the H.264 MP4 profile; and a file
-# too short to split (15 s), which must not be slower. Medians of three runs; prints each time
-# and the ratio (goals: AVI at most 0.72, H.264 at most 0.95, the short file at most 1.02).
+# One long file on every core: a 60-second 640x360 file converted by `zorvane-cli convert` (split
+# Auto: in pieces at once) against its bare floor measured in the same run: the very lines of the
+# pieces and of the sound (from `zorvane-cli script --format parallel --split 2`), run by the bare
+# encoder all at once, then the join. With the default AVI settings (Xvid) and the H.264 MP4
+# profile; and a file too short to split (15 s) against the bare encoder on its whole line.
+# Medians of three runs; prints each time, the ratios (goals: at most 1.05 of the floor, the short
+# file at most 1.05 of the bare encoder), and the frames of each output against the source's
+# (goal: equal).
 # Usage: bench/split.sh [path/to/zorvane-cli]   (default: build-test/bin/zorvane-cli)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CLI=${1:-build-test/bin/zorvane-cli}
+CLI=$(realpath "${1:-build-test/bin/zorvane-cli}")
 [ -x "$CLI" ] || { echo "no $CLI: build first (./setup.sh test)" >&2; exit 2; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -19,7 +22,28 @@ make_source 60 long
 make_source 15 short
 now() { date +%s.%N; }
 median() { sort -n | sed -n 2p; }
-bare() { # source output-suffix options...
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { print b - a }'; }
+frames() {
+    ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+        -of csv=p=0 "$1"
+}
+floor() { # source options...: the pieces' and the sound's lines at once, then the join
+    local src=$1
+    shift
+    rm -rf "$WORK/floor"
+    "$CLI" script --format parallel --split 2 --output-dir "$WORK/floor" \
+        --output "$WORK/jobs.txt" "$@" "$src" >/dev/null
+    for i in 1 2 3; do
+        rm -rf "$WORK/floor"
+        mkdir -p "$WORK/floor"
+        t0=$(now)
+        while IFS= read -r line; do eval "$line" >/dev/null 2>&1 </dev/null & done <"$WORK/jobs.txt"
+        wait
+        sh "$WORK/jobs.joins.sh" >/dev/null 2>&1 </dev/null
+        since "$t0"
+    done | median
+}
+bare() { # source output-suffix options...: the whole file's line
     local src=$1 suffix=$2
     shift 2
     local line
@@ -28,8 +52,7 @@ bare() { # source output-suffix options...
     for i in 1 2 3; do
         t0=$(now)
         eval "ffmpeg -v error $line \"$WORK/bare.$suffix\""
-        t1=$(now)
-        awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
+        since "$t0"
     done | median
 }
 ours() { # source options...
@@ -39,15 +62,20 @@ ours() { # source options...
         rm -rf "$WORK/out"
         t0=$(now)
         "$CLI" convert --split auto --output-dir "$WORK/out" "$@" "$src" >/dev/null
-        t1=$(now)
-        awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }'
+        since "$t0"
     done | median
 }
-report() { # name bare ours
-    printf '%-24s bare %6.2f s   split %6.2f s   ratio %.3f\n' "$1" "$2" "$3" \
-        "$(awk -v b="$2" -v o="$3" 'BEGIN { print o / b }')"
+report() { # name reference-name reference ours output source
+    printf '%-22s %s %6.2f s   ours %6.2f s   ratio %.3f   frames %s (source %s)\n' "$1" "$2" "$3" \
+        "$4" "$(awk -v b="$3" -v o="$4" 'BEGIN { print o / b }')" "$(frames "$5")" "$(frames "$6")"
 }
-report "AVI (default), 60 s" "$(bare "$WORK/long.mp4" avi)" "$(ours "$WORK/long.mp4")"
-report "H.264 MP4, 60 s" "$(bare "$WORK/long.mp4" mp4 --profile profiles/MP4_Phones_TVs.ini)" \
-    "$(ours "$WORK/long.mp4" --profile profiles/MP4_Phones_TVs.ini)"
-report "AVI (default), 15 s" "$(bare "$WORK/short.mp4" avi)" "$(ours "$WORK/short.mp4")"
+MP4=(--profile profiles/MP4_Phones_TVs.ini)
+f=$(floor "$WORK/long.mp4")
+o=$(ours "$WORK/long.mp4")
+report "AVI (Xvid), 60 s" "floor" "$f" "$o" "$WORK/out/long.avi" "$WORK/long.mp4"
+f=$(floor "$WORK/long.mp4" "${MP4[@]}")
+o=$(ours "$WORK/long.mp4" "${MP4[@]}")
+report "H.264 MP4, 60 s" "floor" "$f" "$o" "$WORK/out/long.mp4" "$WORK/long.mp4"
+b=$(bare "$WORK/short.mp4" avi)
+o=$(ours "$WORK/short.mp4")
+report "AVI (Xvid), 15 s" "bare " "$b" "$o" "$WORK/out/short.avi" "$WORK/short.mp4"

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QThreadPool>
 #include <algorithm>
+#include <future>
 
 QString PlannedStatusText(const TJob& job, const TAppStrings& strings) {
     switch (job.Choice) {
@@ -233,6 +234,24 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
     }
     Pool->start([this, indexes, inputs, cuts, aac, jobs, splits, ffmpeg = Config.FFmpeg,
                  mediaInfo = Config.MediaInfo, cache = Config.Cache] {
+        // The key frames are read beside the analysis where they may be wanted: a search's, and
+        // a split's where the settings allow one (the analysis then says whether the file can be
+        // split; a scan not wanted after all ends on its own, before this task does).
+        std::vector<std::future<std::optional<TKeyFrames>>> scans(size_t(indexes.size()));
+        for (qsizetype k = 0; k < indexes.size(); ++k) {
+            const TJob& job = jobs.at(k);
+            const std::optional<qint64> until =
+                SearchesQuality(*job.Settings) && !job.QualityValue && !splits.at(k)
+                    ? job.Part.EndMs
+                    : std::nullopt;
+            if ((splits.at(k) && SplitSettingsAllow(*job.Settings)) ||
+                (SearchesQuality(*job.Settings) && !job.QualityValue))
+                scans[size_t(k)] =
+                    std::async(std::launch::async, [ffmpeg, until, cache, &inputs, k] {
+                        return until ? KeyFramesOf(ffmpeg, inputs.at(k), until)
+                                     : KeyFramesKept(cache, ffmpeg, inputs.at(k));
+                    });
+        }
         const QList<TVideoFileInfo> infos = AnalyseFiles(inputs, ffmpeg, mediaInfo, 1, cache);
         // Asking the encoder for its encoders costs a run of it: only when the AAC row is used.
         const QString aacEncoder = aac ? AacEncoderFor(ffmpeg) : QStringLiteral("libfdk_aac");
@@ -245,10 +264,9 @@ void TBatchEngine::RequestAnalysis(const QList<int>& indexes) {
             // A file that may be split is cut where its own encoder put key frames.
             // A search's samples start at key frames: those up to the part's end.
             const TJob& job = jobs.at(k);
-            if (splits.at(k) && SplitPossible(*job.Settings, prepared->Info, job.Part))
-                prepared->KeyFrames = KeyFramesOf(ffmpeg, inputs.at(k));
-            else if (SearchesQuality(*job.Settings) && !job.QualityValue)
-                prepared->KeyFrames = KeyFramesOf(ffmpeg, inputs.at(k), job.Part.EndMs);
+            if ((splits.at(k) && SplitPossible(*job.Settings, prepared->Info, job.Part)) ||
+                (SearchesQuality(*job.Settings) && !job.QualityValue))
+                prepared->KeyFrames = scans[size_t(k)].get();
             Calls->Post([this, index, prepared] {
                 if (Finished)
                     return;

@@ -126,6 +126,8 @@ inline constexpr double SplitMinPieceSeconds = 10;
 // and long enough for two pieces.
 bool SplitPossible(const TEncoderSettings& settings, const TVideoFileInfo& info,
                    const TMediaPart& part);
+// Whether the settings alone allow a split (the file may still not).
+bool SplitSettingsAllow(const TEncoderSettings& settings);
 // How many pieces with `slots` encoders free: as many, each at least SplitMinPieceSeconds long;
 // fewer than two is none.
 int SplitPieceCount(double seconds, int slots);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <vector>
 
 TBuilderEnvironment MakeBuilderEnvironment(const QStringList& resolutionEntries, int processorCount,
                                            const QString& aacEncoder) {
@@ -50,13 +51,23 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
             paths.append(row.Path);
     // The files the batch starts with wait for their full analyses before their first encode:
     // those are made now, beside the rest (the encoder's list, the estimate), and kept.
-    const QStringList first = paths.mid(0, std::max(1, request.StartingAtOnce));
-    std::future<void> firstAnalysed;
-    if (request.AnalyseFirst && request.Cache && !paths.isEmpty())
-        firstAnalysed = std::async(std::launch::async, [&request, &first] {
+    // Of those, the ones with fewer files after them than encoders at once may be split: their
+    // key frames are read beside (and kept for the batch).
+    const int atOnce = std::max(1, request.StartingAtOnce);
+    const QStringList first = paths.mid(0, atOnce);
+    std::vector<std::future<void>> firstAnalysed;
+    if (request.AnalyseFirst && request.Cache && !paths.isEmpty()) {
+        firstAnalysed.push_back(std::async(std::launch::async, [&request, &first] {
             AnalyseFiles(first, request.FFmpeg, request.MediaInfo, int(first.size()),
                          request.Cache);
-        });
+        }));
+        if (request.Options.SplitFiles && SplitSettingsAllow(settings))
+            for (qsizetype i = std::max<qsizetype>(0, paths.size() - atOnce + 1); i < first.size();
+                 ++i)
+                firstAnalysed.push_back(std::async(std::launch::async, [&request, &first, i] {
+                    KeyFramesKept(request.Cache, request.FFmpeg, first.at(i));
+                }));
+    }
     // The encoder is asked only for the formats that need its list.
     if (request.CheckEncoders && SettingsNeedEncoderList(settings)) {
         result.Encoders = request.Encoders.Known ? request.Encoders : EncodersOf(request.FFmpeg);
@@ -80,7 +91,8 @@ TBatchPreflight CheckBatch(const TBatchRequest& request, const TAppStrings& stri
             rest, request.FFmpeg, request.MediaInfo, request.ProcessorCount, request.Cache);
         for (qsizetype i = 0; i < rest.size(); ++i)
             read.insert(rest.at(i), infos.at(i));
-        firstAnalysed.wait();
+        for (const std::future<void>& made : firstAnalysed)
+            made.wait();
     }
     TAnalysisCache* cache = request.Cache;
     const TAnalysisOf analysis = [cache, &read](const QString& path) {

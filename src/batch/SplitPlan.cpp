@@ -28,16 +28,20 @@ bool CutByTime(const TEncoderSettings& s, const TVideoFileInfo& info) {
 
 } // namespace
 
+bool SplitSettingsAllow(const TEncoderSettings& s) {
+    return (s.IsAvi() || s.IsModern()) && !s.DoNotCopyVideo() && !CopiesPicture(s) &&
+           s.Advanced.AdditionalParams.isEmpty() &&
+           !(s.Loudness != TLoudnessTarget::Off && SoundIsEncoded(s));
+}
+
 bool SplitPossible(const TEncoderSettings& s, const TVideoFileInfo& info, const TMediaPart& part) {
     // A variable rate is not cut at frames of its average: the pieces would hold other frames
     // than the file has. Cut by time, or not at all.
     const bool variable = info.NumberOfVideoStreams > 0 && info.VideoStreams[0].VariableRate;
     if (variable && !(CutByTime(s, info) && part.IsWhole() && info.VideoStreams[0].Frames > 0))
         return false;
-    if (!(s.IsAvi() || s.IsModern()) || s.DoNotCopyVideo() || CopiesPicture(s) ||
-        info.NumberOfVideoStreams < 1 || !s.Advanced.AdditionalParams.isEmpty() ||
-        (KeepsAllAudioTracks(s) && info.NumberOfAudioStreams > 1) ||
-        (s.Loudness != TLoudnessTarget::Off && SoundIsEncoded(s)))
+    if (!SplitSettingsAllow(s) || info.NumberOfVideoStreams < 1 ||
+        (KeepsAllAudioTracks(s) && info.NumberOfAudioStreams > 1))
         return false;
     // Subtitles kept go with the picture's container: not split.
     if (s.IsModern() && s.KeepSubtitles && !s.BurnSubtitles &&

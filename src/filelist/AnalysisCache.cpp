@@ -79,9 +79,37 @@ void TAnalysisCache::Store(const QString& path, const Platform::TFileStamp& stam
     Entries.insert(path, std::move(entry));
 }
 
+std::optional<TKeyFrames> TAnalysisCache::FindKeyFrames(const QString& path) const {
+    const std::optional<Platform::TFileStamp> stamp = Platform::FileStamp(path);
+    QMutexLocker lock(&Mutex);
+    const auto it = KeyFrames.constFind(path);
+    if (!stamp || it == KeyFrames.cend() || !(it->first == *stamp))
+        return std::nullopt;
+    return it->second;
+}
+
+void TAnalysisCache::StoreKeyFrames(const QString& path, const Platform::TFileStamp& stamp,
+                                    const TKeyFrames& keyFrames) {
+    QMutexLocker lock(&Mutex);
+    KeyFrames.insert(path, {stamp, keyFrames});
+}
+
+std::optional<TKeyFrames> KeyFramesKept(TAnalysisCache* cache, const QString& ffmpegExe,
+                                        const QString& input) {
+    if (cache)
+        if (std::optional<TKeyFrames> kept = cache->FindKeyFrames(input))
+            return kept;
+    const std::optional<Platform::TFileStamp> stamp = Platform::FileStamp(input);
+    std::optional<TKeyFrames> keyFrames = KeyFramesOf(ffmpegExe, input);
+    if (cache && stamp && keyFrames)
+        cache->StoreKeyFrames(input, *stamp, *keyFrames);
+    return keyFrames;
+}
+
 void TAnalysisCache::Remove(const QString& path) {
     QMutexLocker lock(&Mutex);
     Entries.remove(path);
+    KeyFrames.remove(path);
 }
 
 void TAnalysisCache::NoteLoudness(const QString& path, const TLoudnessFound& loudness) {

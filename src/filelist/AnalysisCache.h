@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filelist/MediaPart.h"
 #include "filelist/VideoFileInfo.h"
 #include "platform/Platform.h"
 
@@ -22,6 +23,10 @@ public:
     // What a conversion measured of the file's sound joins its kept analysis, when there is one.
     void NoteLoudness(const QString& path, const TLoudnessFound& loudness);
     int Size() const;
+    // All the key frames read of the file, while it is as it was then.
+    std::optional<TKeyFrames> FindKeyFrames(const QString& path) const;
+    void StoreKeyFrames(const QString& path, const Platform::TFileStamp& stamp,
+                        const TKeyFrames& keyFrames);
 
 private:
     template <typename T>
@@ -38,7 +43,13 @@ private:
     static TVideoFileInfo Unpack(const TEntry& entry);
     mutable QMutex Mutex;
     QHash<QString, TEntry> Entries;
+    QHash<QString, QPair<Platform::TFileStamp, TKeyFrames>> KeyFrames;
 };
+
+// The file's key frames (all of them) through the cache: those read before of an unchanged file,
+// else read now and kept. Without a cache, read.
+std::optional<TKeyFrames> KeyFramesKept(TAnalysisCache* cache, const QString& ffmpegExe,
+                                        const QString& input);
 
 // GetVideoFileInfo through the cache: a kept analysis of an unchanged file, else a new one, kept.
 void GetVideoFileInfoCached(TAnalysisCache& cache, const QString& fileName,
