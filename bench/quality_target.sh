@@ -1,35 +1,37 @@
 #!/usr/bin/env bash
-# The quality target on six 30-second sources (640x360 unless told) (a still picture, slow motion, fast motion,
-# noise, a cartoon, scrolling text): for each, `zorvane-cli convert --format mp4
+# The quality target on six sources (30 seconds of 640x360 unless told) (a still picture, slow
+# motion, fast motion, noise, a cartoon, scrolling text): for each, `zorvane-cli convert --format mp4
 # --quality-target T` against the same conversion with the value it found given as a constant
 # quality. Prints the value, the output's SSIM against the source (goal: from T - 0.002 to
-# T + 0.01) and what the search costs against the encode that follows it (goal: at most 0.25).
-# Usage: bench/quality_target.sh [path/to/zorvane-cli] [target] [size]
-#        (defaults: build-test/bin/zorvane-cli, 0.98, 640x360)
+# T + 0.01) and what the search costs against the encode that follows it (goals on 3-minute
+# 1280x720 sources: at most 0.12 for slow, fast and noise, 0.25 for still, cartoon and text).
+# Usage: bench/quality_target.sh [path/to/zorvane-cli] [target] [size] [seconds]
+#        (defaults: build-test/bin/zorvane-cli, 0.98, 640x360, 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLI=${1:-build-test/bin/zorvane-cli}
 TARGET=${2:-0.98}
 SIZE=${3:-640x360}
+LENGTH=${4:-30}
 [ -x "$CLI" ] || { echo "no $CLI: build first (./setup.sh test)" >&2; exit 2; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 FONT=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-seq 1 400 | sed 's/^/Line of a page that scrolls by, number /' >"$WORK/page.txt"
+seq 1 $((LENGTH * 14)) | sed 's/^/Line of a page that scrolls by, number /' >"$WORK/page.txt"
 declare -A SOURCES=(
-    [still]="testsrc2=size=$SIZE:rate=25,trim=end_frame=1,loop=loop=-1:size=1,trim=duration=30,setpts=N/25/TB"
-    [slow]="testsrc2=size=$SIZE:rate=25:duration=30"
-    [fast]="life=size=$SIZE:rate=25:mold=10:ratio=0.1:death_color=#C83232:life_color=#00ff00,trim=duration=30"
-    [noise]="testsrc2=size=$SIZE:rate=25:duration=30,noise=alls=25:allf=t"
-    [cartoon]="color=c=0xffcc66:size=$SIZE:rate=25:duration=30[b];color=c=0x3366cc:size=160x120:rate=25[s];[b][s]overlay=x='mod(t*90,480)':y='180+100*sin(t)':shortest=1"
-    [text]="color=c=white:size=$SIZE:rate=25:duration=30,drawtext=fontfile=$FONT:textfile=$WORK/page.txt:fontsize=18:x=20:y=h-t*60"
+    [still]="testsrc2=size=$SIZE:rate=25,trim=end_frame=1,loop=loop=-1:size=1,trim=duration=$LENGTH,setpts=N/25/TB"
+    [slow]="testsrc2=size=$SIZE:rate=25:duration=$LENGTH"
+    [fast]="life=size=$SIZE:rate=25:mold=10:ratio=0.1:death_color=#C83232:life_color=#00ff00,trim=duration=$LENGTH"
+    [noise]="testsrc2=size=$SIZE:rate=25:duration=$LENGTH,noise=alls=25:allf=t"
+    [cartoon]="color=c=0xffcc66:size=$SIZE:rate=25:duration=$LENGTH[b];color=c=0x3366cc:size=160x120:rate=25[s];[b][s]overlay=x='mod(t*90,480)':y='180+100*sin(t)':shortest=1"
+    [text]="color=c=white:size=$SIZE:rate=25:duration=$LENGTH,drawtext=fontfile=$FONT:textfile=$WORK/page.txt:fontsize=18:x=20:y=h-t*60"
 )
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { print b - a }'; }
 printf '%-8s %5s %8s %9s %9s %6s\n' source CRF SSIM search_s encode_s share
 for name in still slow fast noise cartoon text; do
     src="$WORK/$name.mp4"
-    ffmpeg -v error -f lavfi -i "${SOURCES[$name]}" -f lavfi -i "sine=duration=30" \
+    ffmpeg -v error -f lavfi -i "${SOURCES[$name]}" -f lavfi -i "sine=duration=$LENGTH" \
         -c:v libx264 -crf 12 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$src"
     rm -rf "$WORK/out"
     t0=$(now)
