@@ -5,14 +5,16 @@
 # quality. Prints the value, the output's SSIM against the source (goal: from T - 0.002 to
 # T + 0.01) and what the search costs against the encode that follows it (goals on 3-minute
 # 1280x720 sources: at most 0.12 for slow, fast and noise, 0.25 for still, cartoon and text).
-# Usage: bench/quality_target.sh [path/to/zorvane-cli] [target] [size] [seconds]
-#        (defaults: build-test/bin/zorvane-cli, 0.98, 640x360, 30)
+# The encode with the value given is not split, as the encode after a search is not.
+# Usage: bench/quality_target.sh [path/to/zorvane-cli] [target] [size] [seconds] [kinds]
+#        (defaults: build-test/bin/zorvane-cli, 0.98, 640x360, 30, all six)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 CLI=${1:-build-test/bin/zorvane-cli}
 TARGET=${2:-0.98}
 SIZE=${3:-640x360}
 LENGTH=${4:-30}
+KINDS=${5:-still slow fast noise cartoon text}
 [ -x "$CLI" ] || { echo "no $CLI: build first (./setup.sh test)" >&2; exit 2; }
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -29,7 +31,7 @@ declare -A SOURCES=(
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { print b - a }'; }
 printf '%-8s %5s %8s %9s %9s %6s\n' source CRF SSIM search_s encode_s share
-for name in still slow fast noise cartoon text; do
+for name in $KINDS; do
     src="$WORK/$name.mp4"
     ffmpeg -v error -f lavfi -i "${SOURCES[$name]}" -f lavfi -i "sine=duration=$LENGTH" \
         -c:v libx264 -crf 12 -preset veryfast -pix_fmt yuv420p -c:a aac -shortest "$src"
@@ -43,7 +45,7 @@ for name in still slow fast noise cartoon text; do
     printf '[MODERN]\nVideoCodec=H264\nConstantQuality=1\nQuality=%s\n' "$crf" >"$WORK/p.ini"
     rm -rf "$WORK/plain"
     t2=$(now)
-    "$CLI" convert --format mp4 --profile "$WORK/p.ini" --output-dir "$WORK/plain" "$src" \
+    "$CLI" convert --format mp4 --split never --profile "$WORK/p.ini" --output-dir "$WORK/plain" "$src" \
         >/dev/null
     t3=$(now)
     searched=$(seconds "$t0" "$t1")

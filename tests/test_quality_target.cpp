@@ -94,6 +94,12 @@ TEST(QualityTarget, TheSearchOnRecordedScores) {
             EXPECT_LE(s.Tried.size(), 5) << s.Tried.size();
         }
     }
+    // Two results whose line crosses the target just above the larger value that meets it end
+    // the search there: the encode that would show the next value failing is saved.
+    TSearched straight =
+        Search([](int crf) { return 1 - std::exp(-5 + 0.15 * (crf - 25)); }, 0.98, x264);
+    EXPECT_EQ(straight.Tried, (QList<int>{25, 32}));
+    EXPECT_EQ(straight.Outcome.Value, 32);
     // A target no value reaches: the best value there is, said so; one every value reaches:
     // the top of the scale.
     const auto never = [](int crf) { return 0.95 - crf * 0.001; };

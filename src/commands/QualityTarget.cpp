@@ -19,6 +19,10 @@ constexpr double KeyFrameMargin = 0.25;
 
 // The distance of a score to a perfect 1, on a log scale: it grows almost in step with the
 // quality value. A perfect score counts as a tiny distance.
+// How far above the largest value that meets the target the line through two results may cross
+// it for the search to end there (of a step of the scale).
+constexpr double ConfidentStep = 0.6;
+
 double Distance(double score) {
     return std::log(std::max(1.0 - score, 1e-7));
 }
@@ -82,6 +86,12 @@ TQualityStep NextQualityStep(const QList<TQualityTrial>& trials, double target,
     if (a && b && a->Value != b->Value)
         slope = std::clamp((Distance(b->Score) - Distance(a->Score)) / (b->Value - a->Value),
                            usual / 3, usual * 3);
+    // Two results drew the line, and it crosses the target less than 0.6 of a step above the
+    // largest value that meets it: the next value would not meet it, and the encode that would
+    // say so is saved.
+    if (pass && b && a->Value != b->Value &&
+        pass->Value + (goal - Distance(pass->Score)) / slope < pass->Value + ConfidentStep)
+        return {{}, pass->Value, true};
     const double guess = a->Value + (goal - Distance(a->Score)) / slope;
     // The value below the crossing, so that the next one up tells whether it is the last to
     // meet the target; always a new value between the bounds known, at most a dozen steps from

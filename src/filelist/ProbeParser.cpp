@@ -305,7 +305,12 @@ void GetVideoFileInfo(const QString& fileName, const QString& ffmpegExe,
     QStringList lines;
     TConsoleRunOptions run;
     run.StallTimeoutMs = options.StallTimeoutMs;
-    RunConsoleProcess(ffmpegExe, QStringLiteral("-i ") + QuoteArgument(fileName), &lines, {}, run);
+    try {
+        RunConsoleProcess(ffmpegExe, QStringLiteral("-i ") + QuoteArgument(fileName), &lines, {},
+                          run);
+    } catch (const EOSError&) {
+        lines.clear(); // the encoder could not start (the program is ending): nothing described
+    }
     ParseProbeOutput(lines, record);
     NoteProbeOutcome(lines, fileName, record);
     ReadMediaInfo(fileName, mediaInfoDll, record);
