@@ -100,6 +100,11 @@ TEST(QualityTarget, TheSearchOnRecordedScores) {
         Search([](int crf) { return 1 - std::exp(-5 + 0.15 * (crf - 25)); }, 0.98, x264);
     EXPECT_EQ(straight.Tried, (QList<int>{25, 32}));
     EXPECT_EQ(straight.Outcome.Value, 32);
+    // A source the line puts past the top of the scale (a cartoon) tries the top at once.
+    const TSearched cartoon =
+        Search([](int crf) { return 1 - std::exp(-9 + 0.05 * crf); }, 0.98, x264);
+    EXPECT_EQ(cartoon.Tried, (QList<int>{25, 51}));
+    EXPECT_TRUE(cartoon.Outcome.Reached);
     // A target no value reaches: the best value there is, said so; one every value reaches:
     // the top of the scale.
     const auto never = [](int crf) { return 0.95 - crf * 0.001; };

@@ -95,12 +95,19 @@ TQualityStep NextQualityStep(const QList<TQualityTrial>& trials, double target,
     const double guess = a->Value + (goal - Distance(a->Score)) / slope;
     // The value below the crossing, so that the next one up tells whether it is the last to
     // meet the target; always a new value between the bounds known, at most a dozen steps from
-    // the nearest result.
+    // the nearest result within the scale.
     const int low = pass ? pass->Value + 1 : scale.Lowest;
     const int high = fail ? fail->Value - 1 : scale.Highest;
     const int from = (pass ? pass : fail)->Value;
+    // A line that puts the crossing beyond an end of the scale (a cartoon meets the target at
+    // every value) tries that end at once: it ends the search, or bounds it from there.
     int next = int(std::floor(guess));
-    next = std::clamp(next, from - 12, from + 12);
+    if (guess > scale.Highest)
+        next = scale.Highest;
+    else if (guess < scale.Lowest)
+        next = scale.Lowest;
+    else
+        next = std::clamp(next, from - 12, from + 12);
     next = std::clamp(next, low, std::max(low, high));
     return {{next}, 0, false};
 }
