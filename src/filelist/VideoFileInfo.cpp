@@ -99,9 +99,10 @@ namespace {
 // system) before the listing: a file added in the same tick is then not missed.
 class TFolderNames {
 public:
+    // Never destroyed: a pool thread may still look when the program's statics go.
     static TFolderNames& Instance() {
-        static TFolderNames names;
-        return names;
+        static auto* names = new TFolderNames;
+        return *names;
     }
 
     QStringList StartingWith(const QString& folder, const QString& prefix) {

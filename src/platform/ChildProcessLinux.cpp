@@ -41,9 +41,16 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-// The children running now, by process id, for EndAllChildren.
-std::mutex LiveLock;
-std::set<pid_t> Live;
+// The children running now, by process id, for EndAllChildren. Never destroyed: a thread that
+// ends after the program's statics are gone (a pool's, ending its helper) still unregisters.
+struct TLiveChildren {
+    std::mutex Lock;
+    std::set<pid_t> Pids;
+};
+TLiveChildren& Live() {
+    static auto* live = new TLiveChildren;
+    return *live;
+}
 std::atomic_bool Ending{false};
 
 void KillGroup(pid_t pid) {
@@ -52,15 +59,15 @@ void KillGroup(pid_t pid) {
 }
 
 void Register(pid_t pid) {
-    const std::lock_guard lock(LiveLock);
-    Live.insert(pid);
+    const std::lock_guard lock(Live().Lock);
+    Live().Pids.insert(pid);
     if (Ending)
         KillGroup(pid); // started while the program ended
 }
 
 void Unregister(pid_t pid) {
-    const std::lock_guard lock(LiveLock);
-    Live.erase(pid);
+    const std::lock_guard lock(Live().Lock);
+    Live().Pids.erase(pid);
 }
 
 // Writing "q" to an encoder that has just ended must not end this program.
@@ -75,9 +82,9 @@ void IgnoreSigPipe() {
 } // namespace
 
 void EndAllChildren() {
-    const std::lock_guard lock(LiveLock);
+    const std::lock_guard lock(Live().Lock);
     Ending = true;
-    for (const pid_t pid : Live)
+    for (const pid_t pid : Live().Pids)
         KillGroup(pid);
 }
 
