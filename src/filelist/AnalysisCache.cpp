@@ -12,6 +12,17 @@
 
 namespace {
 
+// Runs `work` on this thread and `threads` - 1 more at once, until every one has returned.
+template <typename F>
+void OnThreads(int threads, const F& work) {
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+}
+
 // The elements of `all` that hold anything, with their places.
 template <typename T, size_t N>
 QList<QPair<quint8, T>> Described(const std::array<T, N>& all) {
@@ -189,12 +200,7 @@ QList<TVideoFileInfo> AnalyseFiles(const QStringList& files, const QString& ffmp
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < workers; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    OnThreads(workers, work);
     return done();
 }
 
@@ -219,13 +225,7 @@ QList<TVideoFileInfo> ReadFilesQuickly(const QStringList& files, const QString& 
             ReadMediaInfo(name, mediaInfoDll, info);
         }
     };
-    const int workers = std::max(1, std::min<int>(threads, int(files.size())));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < workers; ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    OnThreads(std::max(1, std::min<int>(threads, int(files.size()))), work);
     // MediaInfo takes the playing time from sound streams that give it in whole milliseconds:
     // files it leaves without one are analysed in full.
     QStringList untimed;
